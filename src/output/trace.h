@@ -1,0 +1,22 @@
+#ifndef BRENNICK_OUTPUT_TRACE_H_
+#define BRENNICK_OUTPUT_TRACE_H_
+
+#include <string>
+
+#include "run/run_state.h"
+
+// The profiler-mode trace log: Profiler.Trc in the sensor directory.
+namespace brennick {
+
+// Creates (or empties) the trace file and sets traceOn; false when it cannot be created.
+bool OpenTrace(RunState& state);
+// One line "hh:mm:ss " + text + CR LF while the trace is on; nothing otherwise.
+void WriteTrace(RunState& state, const std::string& text);
+void CloseTrace(RunState& state);
+
+// "hh:mm:ss".
+std::string FormatTime(const LocalTime& time);
+
+}  // namespace brennick
+
+#endif  // BRENNICK_OUTPUT_TRACE_H_

@@ -1,0 +1,146 @@
+// The platform layer for Linux and other POSIX systems.
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+#include "util/failure.h"
+
+namespace brennick {
+
+namespace {
+
+// Where the path file lies when no drive C: exists; BRENNICK_PATH_FILE moves it.
+const char kDefaultPathFile[] = "/etc/brennick/Prtg_Path.Txt";
+
+std::string ErrnoText() { return std::strerror(errno); }
+
+class PosixTrace : public TraceSink {
+ public:
+  PosixTrace(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
+  ~PosixTrace() override {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  PosixTrace(const PosixTrace&) = delete;
+  PosixTrace& operator=(const PosixTrace&) = delete;
+
+  void Write(const std::string& bytes) override {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() ||
+        std::fflush(file_) != 0) {
+      RaiseUnexpected("Trace file error", "cannot write " + path_ + ": " + ErrnoText());
+    }
+  }
+  void Close() override {
+    std::FILE* file = file_;
+    file_ = nullptr;
+    if (file != nullptr && std::fclose(file) != 0) {
+      RaiseUnexpected("Trace file error", "cannot close " + path_ + ": " + ErrnoText());
+    }
+  }
+
+ private:
+  std::FILE* file_;
+  std::string path_;
+};
+
+class PosixPlatform : public Platform {
+ public:
+  PosixPlatform() {
+    // A closed stdout must fail the write, not kill the process silently.
+    signal(SIGPIPE, SIG_IGN);
+  }
+
+  PathStyle Paths() const override {
+    PathStyle style;
+    style.separator = '/';
+    style.driveLetters = false;
+    return style;
+  }
+
+  std::string CurrentDirectory() override {
+    std::string buffer(4096, '\0');
+    while (getcwd(&buffer[0], buffer.size()) == nullptr) {
+      if (errno != ERANGE) RaiseUnexpected("Directory error", "getcwd: " + ErrnoText());
+      buffer.resize(buffer.size() * 2);
+    }
+    return buffer.c_str();
+  }
+
+  std::string PathFileLocation() override {
+    const char* moved = std::getenv("BRENNICK_PATH_FILE");
+    return moved != nullptr && *moved != '\0' ? moved : kDefaultPathFile;
+  }
+
+  bool FileExists(const std::string& path) override {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  }
+
+  bool ReadFile(const std::string& path, std::string* bytes) override {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    bytes->clear();
+    char chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes->append(chunk, got);
+    bool ok = std::ferror(file) == 0;
+    std::fclose(file);
+    return ok;
+  }
+
+  std::unique_ptr<TraceSink> CreateTraceFile(const std::string& path) override {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return nullptr;
+    return std::make_unique<PosixTrace>(file, path);
+  }
+
+  void WriteOut(const std::string& bytes) override {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+        std::fflush(stdout) != 0) {
+      RaiseUnexpected("Output error", "cannot write to standard output: " + ErrnoText());
+    }
+  }
+
+  void FlushOut() override { std::fflush(stdout); }
+
+  void WriteErr(const std::string& bytes) override {
+    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+    std::fflush(stderr);
+  }
+
+  void SleepMs(int milliseconds) override {
+    struct timespec wait;
+    wait.tv_sec = milliseconds / 1000;
+    wait.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
+  }
+
+  LocalTime Now() override {
+    time_t now = time(nullptr);
+    struct tm parts;
+    localtime_r(&now, &parts);
+    LocalTime result;
+    result.hour = parts.tm_hour;
+    result.minute = parts.tm_min;
+    result.second = parts.tm_sec;
+    return result;
+  }
+
+  // A console process on POSIX has no window message queue.
+  void ProcessMessages() override {}
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> NativePlatform() { return std::make_unique<PosixPlatform>(); }
+
+}  // namespace brennick

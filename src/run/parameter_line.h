@@ -1,0 +1,16 @@
+#ifndef BRENNICK_RUN_PARAMETER_LINE_H_
+#define BRENNICK_RUN_PARAMETER_LINE_H_
+
+#include "run/run_state.h"
+
+namespace brennick {
+
+// Joins arguments 1 to 5 into parameterLine.
+void BuildParameterLine(RunState& state);
+// Derives areaPrefix, dbNumber, selector, startByte, baseByte, byteCount and
+// overviewMode. A value that does not convert is an unexpected failure.
+void ParseParameterLine(RunState& state);
+
+}  // namespace brennick
+
+#endif  // BRENNICK_RUN_PARAMETER_LINE_H_

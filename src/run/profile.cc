@@ -1,0 +1,5 @@
+#include "run/profile.h"
+// placeholder: to be written
+namespace brennick {
+bool LoadProfile(RunState&) { return false; }
+}  // namespace brennick

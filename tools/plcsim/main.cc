@@ -1,0 +1,2 @@
+#include <snap7.h>
+int main() { return 0; }
