@@ -44,6 +44,7 @@ class Platform {
 
   // True only for a file, not for a directory.
   virtual bool FileExists(const std::string& path) = 0;
+  virtual bool DirectoryExists(const std::string& path) = 0;
   // Reads a whole file while others may read but not write it. False when
   // it cannot be opened or read.
   virtual bool ReadFile(const std::string& path, std::string* bytes) = 0;

@@ -84,6 +84,11 @@ class PosixPlatform : public Platform {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
   }
 
+  bool DirectoryExists(const std::string& path) override {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  }
+
   bool ReadFile(const std::string& path, std::string* bytes) override {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;

@@ -36,6 +36,7 @@ class FakePlatform : public Platform {
   std::string CurrentDirectory() override { return currentDirectory; }
   std::string PathFileLocation() override { return pathFile; }
   bool FileExists(const std::string& path) override;
+  bool DirectoryExists(const std::string& path) override { return directories.count(path) != 0; }
   bool ReadFile(const std::string& path, std::string* bytes) override;
   std::unique_ptr<TraceSink> CreateTraceFile(const std::string& path) override;
   void WriteOut(const std::string& bytes) override;
