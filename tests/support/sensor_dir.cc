@@ -1,0 +1,120 @@
+#include "sensor_dir.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace brennick {
+
+const char kXmlMarker[] = "Brennick-Xml.Dir";
+const char kStatisticMarker[] = "Brennick-Statistic.Dir";
+const char kContextMarker[] = "Brennick-Context.Dir";
+
+SensorDir::SensorDir(const std::string& marker, const std::string& below) : below_(below) {
+  path_ = below.empty() ? temp_.path() : temp_.MakeDir(below);
+  if (!marker.empty()) Write(marker, "");
+}
+
+void SensorDir::Write(const std::string& name, const std::string& bytes) const {
+  temp_.Write(below_.empty() ? name : below_ + "/" + name, bytes);
+}
+
+ProcessResult SensorDir::Run(const std::vector<std::string>& arguments, int timeoutSeconds) const {
+  ProcessOptions options;
+  options.workingDir = path_;
+  options.env = {{"BRENNICK_PATH_FILE", temp_.path() + "/Prtg_Path.Txt"}};
+  options.timeoutSeconds = timeoutSeconds;
+  return RunProcess(BRENNICK_EXE, arguments, options);
+}
+
+bool SensorDir::HasTrace() const {
+  return std::filesystem::exists(path_ + "/Profiler.Trc");
+}
+
+std::string SensorDir::Trace() const { return ReadFileBytes(path_ + "/Profiler.Trc"); }
+
+std::string CrLfText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::vector<std::string> CrLfLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t from = 0;
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", from)) {
+    lines.push_back(text.substr(from, at - from));
+    from = at + 2;
+  }
+  if (from < text.size()) lines.push_back(text.substr(from) + " <no CR LF>");
+  return lines;
+}
+
+std::string S7Profile(const std::string& address, const std::vector<std::string>& more) {
+  std::vector<std::string> lines = {"IP-Addr....: " + address, "SPS-Rack...: 0", "SPS-Slot...: 2",
+                                    "SPS-Type...: S7-300", "Description: Tank farm"};
+  lines.insert(lines.end(), more.begin(), more.end());
+  return CrLfText(lines);
+}
+
+namespace {
+
+bool TwoDigits(const std::string& line, size_t at, int below, int* value) {
+  const char high = line[at], low = line[at + 1];
+  if (high < '0' || high > '9' || low < '0' || low > '9') return false;
+  *value = (high - '0') * 10 + (low - '0');
+  return *value < below;
+}
+
+// Seconds of the day of a line that begins with "hh:mm:ss "; -1 otherwise.
+int StampSeconds(const std::string& line) {
+  int hour = 0, minute = 0, second = 0;
+  if (line.size() < 9 || line[2] != ':' || line[5] != ':' || line[8] != ' ') return -1;
+  if (!TwoDigits(line, 0, 24, &hour) || !TwoDigits(line, 3, 60, &minute) ||
+      !TwoDigits(line, 6, 60, &second)) {
+    return -1;
+  }
+  return hour * 3600 + minute * 60 + second;
+}
+
+}  // namespace
+
+TraceFile ReadTrace(const std::string& bytes) {
+  TraceFile trace;
+  for (const std::string& line : CrLfLines(bytes)) {
+    const int seconds = StampSeconds(line);
+    trace.seconds.push_back(seconds);
+    if (seconds < 0) {
+      trace.malformed.push_back(line);
+      trace.texts.push_back(line);
+    } else {
+      trace.texts.push_back(line.substr(9));
+    }
+  }
+  return trace;
+}
+
+std::string XmlDocument(const std::vector<XmlChannel>& channels, const std::string& summary) {
+  std::vector<std::string> lines = {"", "<Prtg>"};
+  for (const XmlChannel& channel : channels) {
+    lines.push_back("");
+    lines.push_back("<Result><Channel>" + channel.label + "</Channel>");
+    if (!channel.unit.empty()) {
+      lines.push_back("<Unit>Custom</Unit>");
+      lines.push_back("<CustomUnit>" + channel.unit + "</CustomUnit>");
+    }
+    lines.push_back("<Value>" + channel.value + "</Value></Result>");
+  }
+  lines.insert(lines.end(), {"", "<Text>" + summary + "</Text>", "", "</Prtg>", ""});
+  return CrLfText(lines);
+}
+
+std::string XmlErrorDocument(const std::string& text) {
+  return CrLfText({"", "<Prtg>", "<Error>1</Error>", "<Text>" + text + "</Text>", "", "", "</Prtg>", ""});
+}
+
+void ReportSeconds(const std::string& what, double seconds) {
+  std::printf("[ measured ] %s: %.2f s\n", what.c_str(), seconds);
+  std::fflush(stdout);
+}
+
+}  // namespace brennick
