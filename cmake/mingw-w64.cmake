@@ -1,0 +1,16 @@
+# Cross-compiling for 64-bit Windows with MinGW-w64 (POSIX threads model,
+# Debian's g++-mingw-w64-x86-64-posix). Use: -DCMAKE_TOOLCHAIN_FILE=<this>.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(BRENNICK_MINGW_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${BRENNICK_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${BRENNICK_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${BRENNICK_MINGW_TRIPLE}-windres)
+
+# Libraries and headers come from the MinGW sysroot only, never from the host.
+set(CMAKE_FIND_ROOT_PATH /usr/${BRENNICK_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
