@@ -1,5 +1,7 @@
 #include "sensor_dir.h"
 
+#include <snap7.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -26,9 +28,7 @@ ProcessResult SensorDir::Run(const std::vector<std::string>& arguments, int time
   return RunProcess(BRENNICK_EXE, arguments, options);
 }
 
-bool SensorDir::HasTrace() const {
-  return std::filesystem::exists(path_ + "/Profiler.Trc");
-}
+bool SensorDir::HasTrace() const { return std::filesystem::exists(path_ + "/Profiler.Trc"); }
 
 std::string SensorDir::Trace() const { return ReadFileBytes(path_ + "/Profiler.Trc"); }
 
@@ -109,7 +109,50 @@ std::string XmlDocument(const std::vector<XmlChannel>& channels, const std::stri
 }
 
 std::string XmlErrorDocument(const std::string& text) {
-  return CrLfText({"", "<Prtg>", "<Error>1</Error>", "<Text>" + text + "</Text>", "", "", "</Prtg>", ""});
+  return CrLfText(
+      {"", "<Prtg>", "<Error>1</Error>", "<Text>" + text + "</Text>", "", "", "</Prtg>", ""});
+}
+
+std::string ErrorRecordText(const std::string& out) {
+  const std::string head = "\r\n<Prtg>\r\n<Error>1</Error>\r\n<Text>";
+  const std::string tail = "</Text>\r\n\r\n\r\n</Prtg>\r\n\r\n";
+  if (out.size() < head.size() + tail.size() || out.compare(0, head.size(), head) != 0 ||
+      out.compare(out.size() - tail.size(), tail.size(), tail) != 0) {
+    return "<not an error document>";
+  }
+  const std::string text = out.substr(head.size(), out.size() - head.size() - tail.size());
+  return text.find('\n') == std::string::npos ? text : "<not an error document>";
+}
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+  size_t first = 0, last = text.size();
+  while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
+  while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
+  return text.substr(first, last - first);
+}
+
+}  // namespace
+
+std::string ConnectFailure(const std::string& address) {
+  S7Object client = Cli_Create();
+  const int code = Cli_ConnectTo(client, address.c_str(), 0, 2);
+  Cli_Destroy(&client);
+  if (code == 0) return "<connected>";
+  if (code < 0) return "SPS Library Error (-1)";
+  char text[1024] = {};
+  Cli_ErrorText(code, text, sizeof text);
+  return "SPS " + Trimmed(text);
+}
+
+bool PduLengths(const std::string& address, int* requested, int* negotiated) {
+  S7Object client = Cli_Create();
+  bool ok = Cli_ConnectTo(client, address.c_str(), 0, 2) == 0 &&
+            Cli_GetPduLength(client, requested, negotiated) == 0;
+  Cli_Disconnect(client);
+  Cli_Destroy(&client);
+  return ok;
 }
 
 void ReportSeconds(const std::string& what, double seconds) {

@@ -15,7 +15,7 @@ extern const char kContextMarker[];
 
 // A temporary sensor directory for runs of the real sensor executable:
 //   SensorDir dir(kXmlMarker);
-//   dir.Write("Tank.Prf", ProfileText({...}));
+//   dir.Write("Tank.Prf", S7Profile(address, {"* EB0: Pressure;bar"}));
 //   ProcessResult run = dir.Run({"Tank.Prf", "Input,Strt=0,No=2"});
 // `marker` empty: no marker file. `below` non-empty: the sensor directory is
 // that path below the temporary root (e.g. "prtg/Custom Sensors/EXEXML").
@@ -67,6 +67,17 @@ std::string XmlDocument(const std::vector<XmlChannel>& channels, const std::stri
 // The XML document of a run whose connection or read failed: header, one
 // error record with `text`, footer.
 std::string XmlErrorDocument(const std::string& text);
+
+// The text of the one error record of an XML document that holds header,
+// error record and footer and nothing else; "<not an error document>" otherwise.
+std::string ErrorRecordText(const std::string& out);
+
+// What a Snap7 client of its own gets from `address` (rack 0, slot 2):
+// the failure text of a connection as the sensor reports it ("SPS " and the
+// library's text, trimmed; "<connected>" when it connects) ...
+std::string ConnectFailure(const std::string& address);
+// ... and the PDU lengths; false when it cannot connect.
+bool PduLengths(const std::string& address, int* requested, int* negotiated);
 
 // Printed to the test log, so that runs' durations can be looked up.
 void ReportSeconds(const std::string& what, double seconds);
