@@ -52,17 +52,7 @@ TEST(E2eConnection, UnreachablePlcGivesOneErrorRecordAfterOneRetry) {
   EXPECT_LT(traced.seconds, 2.0 + 1.8);  // no closing pause
   const TraceFile trace = ReadTrace(context.Trace());
   EXPECT_TRUE(trace.malformed.empty()) << "first: " << trace.malformed.front();
-  const std::vector<std::string> expected = {
-      "SNS Brennick Ver 3.2 / 18.01.22",
-      "SNS Params: Tank.Prf Input,Strt=0,No=2",
-      "SNS IP=" + address + ",SPS=S7-300",
-      "SPS Starting Connection...",
-      "SPS Connection-Type: PG",
-      "SPS Connection failed - Retry",
-      "SPS Unit Connection --> " + failure,
-      "SPS Ending Connection...",
-  };
-  ASSERT_EQ(trace.texts, expected);
+  ASSERT_EQ(trace.texts, ConnectionFailedTrace(address, failure));
   // Stamps are truncated seconds, so 2 s between the lines show as >= 2.
   const int waited = (trace.seconds[5] - trace.seconds[4] + 86400) % 86400;
   EXPECT_GE(waited, 2);

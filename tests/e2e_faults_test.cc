@@ -54,18 +54,6 @@ FaultRun RunAgainst(const std::string& address, const std::string& step, const s
   return result;
 }
 
-std::vector<std::string> ConnectionFailedTrace(const std::string& address,
-                                               const std::string& failure) {
-  return {"SNS Brennick Ver 3.2 / 18.01.22",
-          "SNS Params: Tank.Prf Input,Strt=0,No=2",
-          "SNS IP=" + address + ",SPS=S7-300",
-          "SPS Starting Connection...",
-          "SPS Connection-Type: PG",
-          "SPS Connection failed - Retry",
-          "SPS Unit Connection --> " + failure,
-          "SPS Ending Connection..."};
-}
-
 TEST(E2eFaults, SilentPeerEndsInOneConnectionError) {
   FaultPeer peer(100, FaultMode::kSilent);
   const FaultRun fault = RunAgainst(peer.address(), "Unit Connection", "silent peer");

@@ -140,5 +140,23 @@ TEST(RunEndings, Error1007InProfilerModeLeavesEmptyTrace) {
   EXPECT_EQ("", ReadFileBytes(trace));
 }
 
+
+// A document that cannot be written is never a silent loss: the run fails
+// with status 1 and says so on stderr.
+TEST(RunEndings, FailedWriteToStandardOutput) {
+  TempDir temp;
+  temp.Write("work/Brennick-Xml.Dir", "");
+  ProcessOptions options;
+  options.workingDir = temp.path() + "/work";
+  options.env = {{"BRENNICK_PATH_FILE", temp.path() + "/Prtg_Path.Txt"}};
+  // Error 1006 is the first thing the run writes.
+  ProcessResult result = RunProcess(
+      "/bin/sh", {"-c", "exec \"$0\" \"$@\" >/dev/full", BRENNICK_EXE, "Plc1.Prf", "Input,No=1"},
+      options);
+  EXPECT_EQ(1, result.status);
+  EXPECT_NE(std::string::npos, result.err.find("standard output")) << result.err;
+  EXPECT_LT(result.seconds, kNoPause);
+}
+
 }  // namespace
 }  // namespace brennick

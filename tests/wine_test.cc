@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -23,6 +22,7 @@
 #include "fault_peer.h"
 #include "loopback.h"
 #include "process.h"
+#include "sensor_dir.h"
 #include "sim.h"
 
 namespace brennick {
@@ -232,35 +232,21 @@ ProcessResult RunWindows(const std::string& workingDir, const std::vector<std::s
   return RunProcess(kWine, wineArguments, options);
 }
 
-// The lines of a CR LF text, without their line ends; fails the test for a
-// line end of any other kind.
-std::vector<std::string> CrLfLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "text does not end in CR LF: " << text;
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  for (const std::string& line : lines) {
-    EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "stray line end in: " << line;
-  }
-  return lines;
+// The texts of a trace file; every line must carry an "hh:mm:ss " stamp.
+std::vector<std::string> TraceTexts(const std::string& bytes) {
+  TraceFile trace = ReadTrace(bytes);
+  for (const std::string& line : trace.malformed) ADD_FAILURE() << "no time stamp: " << line;
+  return trace.texts;
 }
 
-// The texts of a trace file; every line must carry an "hh:mm:ss " stamp.
-std::vector<std::string> TraceTexts(const std::string& trace) {
-  static const std::regex stamp("^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9] ");
-  std::vector<std::string> texts;
-  for (const std::string& line : CrLfLines(trace)) {
-    EXPECT_TRUE(std::regex_search(line, stamp)) << "no time stamp: " << line;
-    texts.push_back(line.size() > 9 ? line.substr(9) : std::string());
+// Whether `text` has the form of `pattern`, in which '9' stands for any digit.
+bool HasForm(const std::string& text, const std::string& pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (pattern[i] == '9' ? !digit : text[i] != pattern[i]) return false;
   }
-  return texts;
+  return true;
 }
 
 class WineTest : public ::testing::Test {
@@ -339,9 +325,8 @@ TEST_F(WineTest, ProfilerRunWritesTimeStampedTrace) {
       EXPECT_EQ(texts[i], want) << "trace line " << i + 1;
     }
   }
-  EXPECT_TRUE(std::regex_match(texts[8], std::regex("PDU Negotiated = [1-9][0-9]*")));
-  EXPECT_TRUE(std::regex_match(texts[9], std::regex("PDU Date/Time: \\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d")))
-      << texts[9];
+  EXPECT_TRUE(HasForm(texts[8], "PDU Negotiated = 999")) << texts[8];
+  EXPECT_TRUE(HasForm(texts[9], "PDU Date/Time: 99.99.99 99:99")) << texts[9];
 }
 
 // Both builds, one after the other in the same sensor directory, give the
@@ -360,10 +345,7 @@ TEST_F(WineTest, UnreachablePlcMatchesLinuxBuild) {
 
   EXPECT_EQ(windows.status, 0);
   EXPECT_GE(windows.seconds, 2.0) << "no pause before the retry";
-  EXPECT_TRUE(std::regex_match(
-      windows.out, std::regex("\r\n<Prtg>\r\n<Error>1</Error>\r\n"
-                              "<Text>Unit Connection: SPS [^\r\n]+</Text>\r\n\r\n\r\n</Prtg>\r\n\r\n")))
-      << windows.out;
+  EXPECT_EQ(ErrorRecordText(windows.out).rfind("Unit Connection: SPS ", 0), 0u) << windows.out;
   EXPECT_EQ(windows.out, native.out);
 
   std::vector<std::string> texts = TraceTexts(windowsTrace);

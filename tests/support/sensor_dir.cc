@@ -160,4 +160,16 @@ void ReportSeconds(const std::string& what, double seconds) {
   std::fflush(stdout);
 }
 
+std::vector<std::string> ConnectionFailedTrace(const std::string& address,
+                                               const std::string& failure) {
+  return {"SNS Brennick Ver 3.2 / 18.01.22",
+          "SNS Params: Tank.Prf Input,Strt=0,No=2",
+          "SNS IP=" + address + ",SPS=S7-300",
+          "SPS Starting Connection...",
+          "SPS Connection-Type: PG",
+          "SPS Connection failed - Retry",
+          "SPS Unit Connection --> " + failure,
+          "SPS Ending Connection..."};
+}
+
 }  // namespace brennick

@@ -76,6 +76,11 @@ std::string ErrorRecordText(const std::string& out);
 // the failure text of a connection as the sensor reports it ("SPS " and the
 // library's text, trimmed; "<connected>" when it connects) ...
 std::string ConnectFailure(const std::string& address);
+
+// The trace texts of a Tank.Prf run on the rack-and-slot road whose PLC
+// could not be connected after the retry.
+std::vector<std::string> ConnectionFailedTrace(const std::string& address,
+                                               const std::string& failure);
 // ... and the PDU lengths; false when it cannot connect.
 bool PduLengths(const std::string& address, int* requested, int* negotiated);
 
