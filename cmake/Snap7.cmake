@@ -11,7 +11,8 @@ option(BRENNICK_SYSTEM_SNAP7 "Use a Snap7 installed on the system when found" ON
 
 if(BRENNICK_SYSTEM_SNAP7 AND NOT CMAKE_CROSSCOMPILING)
   find_path(SNAP7_SYSTEM_INCLUDE snap7.h)
-  find_library(SNAP7_SYSTEM_LIBRARY NAMES snap7)
+  # A static library first: the sensor starts once per interval.
+  find_library(SNAP7_SYSTEM_LIBRARY NAMES libsnap7.a snap7)
 endif()
 
 if(SNAP7_SYSTEM_INCLUDE AND SNAP7_SYSTEM_LIBRARY)
