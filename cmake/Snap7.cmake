@@ -8,6 +8,7 @@ set(SNAP7_NPM_VERSION "1.0.9")
 set(SNAP7_NPM_INTEGRITY
     "sha512-U+9W8+XOs/4xKqYcn22yHESQzcSuKEhuN6pHLhyl1U5HuLm/kWxkXPzR2QwqFAs87aPfxdBrTI4xKDvwcMoyOw==")
 option(BRENNICK_SYSTEM_SNAP7 "Use a Snap7 installed on the system when found" ON)
+find_package(Threads REQUIRED)
 
 if(BRENNICK_SYSTEM_SNAP7 AND NOT CMAKE_CROSSCOMPILING)
   find_path(SNAP7_SYSTEM_INCLUDE snap7.h)
@@ -21,7 +22,8 @@ if(SNAP7_SYSTEM_INCLUDE AND SNAP7_SYSTEM_LIBRARY)
   set_target_properties(snap7 PROPERTIES
     IMPORTED_LOCATION "${SNAP7_SYSTEM_LIBRARY}"
     INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${SNAP7_SYSTEM_INCLUDE}"
-    INTERFACE_INCLUDE_DIRECTORIES "${SNAP7_SYSTEM_INCLUDE}")
+    INTERFACE_INCLUDE_DIRECTORIES "${SNAP7_SYSTEM_INCLUDE}"
+    INTERFACE_LINK_LIBRARIES Threads::Threads)
   return()
 endif()
 
@@ -80,7 +82,6 @@ target_include_directories(snap7 SYSTEM INTERFACE "${SNAP7_SRC}/src")
 # Snap7's sources keep their own, looser flags: no -Werror, no sanitizers.
 target_compile_options(snap7 PRIVATE -w -fexceptions)
 set_target_properties(snap7 PROPERTIES POSITION_INDEPENDENT_CODE ON)
-find_package(Threads REQUIRED)
 if(WIN32)
   target_link_libraries(snap7 PUBLIC ws2_32 winmm)
 else()
