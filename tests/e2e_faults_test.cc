@@ -1,6 +1,6 @@
 // Broken PLCs on loopback: each run of the real executable must still end in
-// a complete document with exactly one error record, exit status 0, within
-// Snap7's own time-outs, and without a sanitizer report.
+// a complete document (with exactly one error record when the PLC is lost),
+// exit status 0, within Snap7's own time-outs, and without a sanitizer report.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -84,6 +84,44 @@ TEST(E2eFaults, ReadCutOffInTheMiddleEndsInOneReadError) {
   EXPECT_EQ(tail, (std::vector<std::string>{
                       "VAR xPrx=Input,Strt=0,No=2 ", "VAR xFrm=0,xCnt=2,xTyp=Input",
                       "SPS Multiread Vars --> " + fault.failure, "SPS Ending Connection..."}));
+}
+
+// A PLC that answers an item with more bytes than were asked: Snap7 copies
+// what the answer states into the item's buffer, so the buffer must hold any
+// answer, and the run must go on as if the PLC had answered sanely.
+struct OverlongCase {
+  const char* title;
+  int proxyOctet;
+  S7Stretch stretch;
+};
+
+TEST(E2eFaults, InputsAnsweredWithMoreBytesThanAskedStillGiveTheDocument) {
+  SimServer sim(104, {"--inputs", "0C C8"});
+  const OverlongCase cases[] = {
+      {"200 bytes, length field in bits", 105, {200, false}},
+      {"3000 bytes, length field in bytes", 106, {3000, true}},
+  };
+  for (const OverlongCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    S7Proxy proxy(c.proxyOctet, 104, S7Proxy::Mode::kStretchFirstItem, c.stretch);
+    SensorDir dir(kXmlMarker);
+    dir.Write("Profiler.Prf", S7Profile(proxy.address(), kTankChannels));
+    const ProcessResult run = dir.Run({"Profiler.Prf", "Input,Strt=0,No=2"}, kBound);
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, XmlDocument({{"EB0: Pressure", "12", "bar"}, {"EB1: Level", "200", "Int"}},
+                                   "(SPS) Tank farm: Byte-Values for Input"));
+    EXPECT_EQ(proxy.readJobs(), 1);
+    EXPECT_EQ(proxy.stretchedAnswers(), 1) << "the answer was not rewritten";
+
+    const TraceFile trace = ReadTrace(dir.Trace());
+    std::string row = "DMP 0C C8 ";  // the two bytes asked for, padded as every short row
+    for (int i = 0; i < 12; ++i) row += " ..";
+    const std::vector<std::string> dump = {"DMP Input-Bytes...", row};
+    ASSERT_GE(trace.texts.size(), 3u) << dir.Trace();
+    EXPECT_EQ(std::vector<std::string>(trace.texts.end() - 3, trace.texts.end() - 1), dump);
+  }
 }
 
 }  // namespace

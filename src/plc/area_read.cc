@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "output/dialects.h"
 #include "output/trace.h"
@@ -14,19 +16,25 @@ namespace brennick {
 namespace {
 
 // The request's bytes per area item; the parameter line allows no more. The
-// timer and counter items read one 2-byte cell into a buffer of the same size.
+// timer and counter items read one 2-byte cell.
 constexpr int32_t kAreaBytes = 32;
+
+// Snap7 copies as many bytes into an item's buffer as the PLC's answer
+// states, not as were asked; the length field has 16 bits, so a buffer of
+// this size holds whatever an answer can claim.
+constexpr std::size_t kItemBufferBytes = 65536;
 
 enum ItemIndex { kInputs, kOutputs, kFlags, kTimers, kCounters, kDataBlock, kItemCount };
 
-// The items and their buffers of one request, all zero to begin with.
+// The items and their buffers of one request, all zero to begin with. The
+// buffers (384 KiB together) live on the heap, not on the stack.
 struct Request {
   std::array<TS7DataItem, kItemCount> items;
-  std::array<std::array<uint8_t, kAreaBytes>, kItemCount> buffers;
+  std::array<std::vector<uint8_t>, kItemCount> buffers;
 
   Request() {
     std::memset(items.data(), 0, sizeof items);
-    std::memset(buffers.data(), 0, sizeof buffers);
+    for (std::vector<uint8_t>& buffer : buffers) buffer.assign(kItemBufferBytes, 0);
   }
 
   void Set(ItemIndex index, int area, int wordLen, int dbNumber, int start, int amount) {
@@ -43,7 +51,7 @@ struct Request {
 // Every run asks for all six items in one request, whatever the area word:
 // one round trip to the PLC, and the byte items read the same window.
 void BuildRequest(const RunState& state, Request& request) {
-  const int32_t amount = std::min(state.byteCount, kAreaBytes);  // never beyond a buffer
+  const int32_t amount = std::min(state.byteCount, kAreaBytes);  // never more than 32 bytes asked
   request.Set(kInputs, S7AreaPE, S7WLByte, 0, state.startByte, amount);
   request.Set(kOutputs, S7AreaPA, S7WLByte, 0, state.startByte, amount);
   request.Set(kFlags, S7AreaMK, S7WLByte, 0, state.startByte, amount);

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <list>
 
 #include "sim.h"
@@ -15,7 +16,13 @@ constexpr unsigned char kTpktVersion = 0x03;
 constexpr unsigned char kCotpData = 0xF0;   // COTP DT: the frame carries an S7 PDU
 constexpr unsigned char kS7Protocol = 0x32;
 constexpr unsigned char kS7Job = 0x01;
+constexpr unsigned char kS7AckData = 0x03;
 constexpr unsigned char kS7UserData = 0x07;
+constexpr std::size_t kS7AckHeader = 12;   // an answer's header, error class and code included
+constexpr unsigned char kItemOk = 0xFF;
+constexpr unsigned char kByteTransport = 0x04;   // length field in bits
+constexpr unsigned char kOctetTransport = 0x09;  // length field in bytes
+constexpr unsigned char kFiller = 0xA5;
 constexpr int kReadFunction = 0x04;
 constexpr int kWriteFunction = 0x05;
 
@@ -58,6 +65,54 @@ bool IsReadJob(const std::string& frame) {
   return s7 != 0 && frame[s7 + 1] == kS7Job && frame[s7 + 10] == kReadFunction;
 }
 
+int WordAt(const std::string& frame, std::size_t at) {
+  return (static_cast<unsigned char>(frame[at]) << 8) | static_cast<unsigned char>(frame[at + 1]);
+}
+
+void SetWord(std::string& frame, std::size_t at, std::size_t value) {
+  frame[at] = static_cast<char>((value >> 8) & 0xFF);
+  frame[at + 1] = static_cast<char>(value & 0xFF);
+}
+
+// Offset of the first data item of a read answer, or 0 when `frame` is none.
+std::size_t FirstReadItem(const std::string& frame) {
+  const std::size_t s7 = S7Offset(frame);
+  if (s7 == 0 || frame[s7 + 1] != kS7AckData || frame.size() < s7 + kS7AckHeader + 2 ||
+      frame[s7 + kS7AckHeader] != kReadFunction) {
+    return 0;
+  }
+  const std::size_t item = s7 + kS7AckHeader + static_cast<std::size_t>(WordAt(frame, s7 + 6));
+  return frame.size() >= item + 4 ? item : 0;
+}
+
+// The answer with its first item stretched as `stretch` says; false when
+// the first item carries no data (an item error) and is left alone.
+bool StretchFirstItem(std::string& frame, const S7Stretch& stretch) {
+  const std::size_t item = FirstReadItem(frame);
+  if (item == 0 || static_cast<unsigned char>(frame[item]) != kItemOk) return false;
+  const bool inBits = static_cast<unsigned char>(frame[item + 1]) == kByteTransport;
+  const std::size_t had = static_cast<std::size_t>(WordAt(frame, item + 2)) / (inBits ? 8 : 1);
+  const std::size_t bytes = static_cast<std::size_t>(stretch.bytes);
+  // An odd item is followed by a fill byte before the next one.
+  const std::size_t oldSize = 4 + had + had % 2, newSize = 4 + bytes + bytes % 2;
+  if (frame.size() < item + 4 + had) return false;
+
+  std::string data = frame.substr(item + 4, std::min(had, bytes));
+  data.resize(bytes, static_cast<char>(kFiller));
+  std::string head(4, '\0');
+  head[0] = static_cast<char>(kItemOk);
+  head[1] = static_cast<char>(stretch.octets ? kOctetTransport : kByteTransport);
+  SetWord(head, 2, stretch.octets ? bytes : bytes * 8);
+  // A last item may go without its fill byte.
+  const std::string tail = frame.substr(std::min(item + oldSize, frame.size()));
+  frame = frame.substr(0, item) + head + data + std::string(bytes % 2, '\0') + tail;
+
+  const std::size_t s7 = S7Offset(frame);
+  SetWord(frame, 2, frame.size());  // TPKT length
+  SetWord(frame, s7 + 8, static_cast<std::size_t>(WordAt(frame, s7 + 8)) + newSize - oldSize);
+  return true;
+}
+
 }  // namespace
 
 struct S7Proxy::Link {
@@ -65,10 +120,11 @@ struct S7Proxy::Link {
   std::string fromClient, fromUpstream;  // bytes of frames not yet complete
 };
 
-S7Proxy::S7Proxy(int listenOctet, int upstreamOctet, Mode mode)
+S7Proxy::S7Proxy(int listenOctet, int upstreamOctet, Mode mode, S7Stretch stretch)
     : address_(LoopbackAddress(listenOctet)),
       upstream_(LoopbackAddress(upstreamOctet)),
       mode_(mode),
+      stretch_(stretch),
       listener_(ListenOn(address_)) {
   thread_ = std::thread([this] { Serve(); });
 }
@@ -119,6 +175,8 @@ bool S7Proxy::Relay(Link& link, bool fromClient) {
     if (fromClient) {
       Record(frame);
       if (mode_ == Mode::kCloseOnRead && IsReadJob(frame)) return false;
+    } else if (mode_ == Mode::kStretchFirstItem && StretchFirstItem(frame, stretch_)) {
+      ++stretched_;
     }
     if (!SendAll(target, frame)) return false;
   }
