@@ -78,7 +78,7 @@ TEST(E2eConnection, LogoConnectsByTsapsAndReadsNoClock) {
   EXPECT_EQ(run.err, "");
   const TraceFile trace = ReadTrace(dir.Trace());
   EXPECT_TRUE(trace.malformed.empty()) << "first: " << trace.malformed.front();
-  const std::vector<std::string> expected = {
+  const std::vector<std::string> expected = WithTankReadTrace({
       "SNS Brennick Ver 3.2 / 18.01.22",
       "SNS Params: Tank.Prf Input,Strt=0,No=2",
       "SNS IP=" + proxy.address() + ",SPS=LOGO!",
@@ -87,13 +87,7 @@ TEST(E2eConnection, LogoConnectsByTsapsAndReadsNoClock) {
       "SPS Connected: " + proxy.address() + ", LTsap=10.00, RTsap=20.00",
       "PDU Requested = " + std::to_string(requested),
       "PDU Negotiated = " + std::to_string(negotiated),
-      "VAR xPrx=Input,Strt=0,No=2 ",
-      "VAR xFrm=0,xCnt=2,xTyp=Input",
-      "SPS Multiread Vars: OK",
-      "DMP Input-Bytes...",
-      "DMP 0C C8  .. .. .. .. .. .. .. .. .. .. .. ..",
-      "SPS Ending Connection...",
-  };
+  });
   EXPECT_EQ(trace.texts, expected);
   EXPECT_EQ(proxy.userDataRequests(), 0);  // no clock request on this road
   EXPECT_EQ(proxy.readJobs(), 1);

@@ -122,7 +122,7 @@ TEST(E2eWorkedExamples, ProfilerRunWritesTheSixteenLineTrace) {
   const std::string bytes = dir.Trace();
   const TraceFile trace = ReadTrace(bytes);
   EXPECT_TRUE(trace.malformed.empty()) << "first: " << trace.malformed.front();
-  const std::vector<std::string> expected = {
+  const std::vector<std::string> expected = WithTankReadTrace({
       "SNS Brennick Ver 3.2 / 18.01.22",
       "SNS Params: Tank.Prf Input,Strt=0,No=2",
       "SNS IP=" + sim.address() + ",SPS=S7-300",
@@ -133,13 +133,7 @@ TEST(E2eWorkedExamples, ProfilerRunWritesTheSixteenLineTrace) {
       "PDU Requested = " + std::to_string(requested),
       "PDU Negotiated = " + std::to_string(negotiated),
       "PDU Date/Time: <the simulator's clock>",
-      "VAR xPrx=Input,Strt=0,No=2 ",
-      "VAR xFrm=0,xCnt=2,xTyp=Input",
-      "SPS Multiread Vars: OK",
-      "DMP Input-Bytes...",
-      "DMP 0C C8  .. .. .. .. .. .. .. .. .. .. .. ..",
-      "SPS Ending Connection...",
-  };
+  });
   ASSERT_EQ(trace.texts.size(), expected.size()) << bytes;
   // The simulator serves the host's local clock; the run lies within [before, after].
   const std::string clockLine = trace.texts[9];

@@ -297,7 +297,7 @@ TEST_F(WineTest, ProfilerRunWritesTimeStampedTrace) {
   EXPECT_EQ(run.status, 0);
 
   const std::string address = sim.address();
-  const std::vector<std::string> expected = {
+  const std::vector<std::string> expected = WithTankReadTrace({
       "SNS Brennick Ver 3.2 / 18.01.22",
       "SNS Params: Tank.Prf Input,Strt=0,No=2",
       "SNS IP=" + address + ",SPS=S7-300",
@@ -308,13 +308,7 @@ TEST_F(WineTest, ProfilerRunWritesTimeStampedTrace) {
       "PDU Requested = 480",
       "PDU Negotiated = *",
       "PDU Date/Time: *",
-      "VAR xPrx=Input,Strt=0,No=2 ",
-      "VAR xFrm=0,xCnt=2,xTyp=Input",
-      "SPS Multiread Vars: OK",
-      "DMP Input-Bytes...",
-      "DMP 0C C8  .. .. .. .. .. .. .. .. .. .. .. ..",
-      "SPS Ending Connection...",
-  };
+  });
   std::vector<std::string> texts = TraceTexts(ReadFileBytes(root.Unix(dir + "\\Profiler.Trc")));
   ASSERT_EQ(texts.size(), expected.size());
   for (size_t i = 0; i < texts.size(); ++i) {

@@ -23,12 +23,15 @@ std::string AreaPrefix(const std::string& line) {
   return prefix;
 }
 
-// The second word of the line and one blank; the first 99 characters when
-// the line is a single word.
-std::string Selector(const std::string& line) {
+// At most 99 characters after the first blank; the first 99 of a single word.
+std::string AfterFirstBlank(const std::string& line) {
   size_t blank = Pos(" ", line);
-  std::string rest = blank != 0 ? Copy(line, static_cast<long>(blank) + 1, 99) : Copy(line, 1, 99);
-  return BeforeFirst(rest + " ", ' ') + " ";
+  return blank != 0 ? Copy(line, static_cast<long>(blank) + 1, 99) : Copy(line, 1, 99);
+}
+
+// The second word of the line and one blank.
+std::string Selector(const std::string& line) {
+  return BeforeFirst(AfterFirstBlank(line) + " ", ' ') + " ";
 }
 
 // The value behind `token` up to the next comma, converted.
@@ -37,6 +40,13 @@ int32_t ValueToComma(const std::string& text, const std::string& token) {
 }
 
 }  // namespace
+
+std::string AreaWord(const std::string& parameterLine) {
+  const std::string rest = AfterFirstBlank(parameterLine);
+  size_t comma = Pos(",", rest);
+  std::string word = comma != 0 ? rest.substr(0, comma - 1) : std::string();
+  return word == "Merkers" ? "Merker" : word;
+}
 
 void BuildParameterLine(RunState& state) {
   state.parameterLine.clear();

@@ -32,16 +32,6 @@ std::string ParametersForTrace(const RunState& state) {
   return line;
 }
 
-// The area named by the parameter line: the second word up to its comma.
-std::string AreaWord(const std::string& parameterLine) {
-  size_t blank = Pos(" ", parameterLine);
-  std::string rest = blank != 0 ? Copy(parameterLine, static_cast<long>(blank) + 1, 99)
-                                : Copy(parameterLine, 1, 99);
-  size_t comma = Pos(",", rest);
-  std::string word = comma != 0 ? rest.substr(0, comma - 1) : std::string();
-  return word == "Merkers" ? "Merker" : word;
-}
-
 void TraceIdentity(RunState& state) {
   WriteTrace(state, "SNS " + state.programName + " Ver " + state.version + " / " +
                         state.buildDate);

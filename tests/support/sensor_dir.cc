@@ -160,6 +160,14 @@ void ReportSeconds(const std::string& what, double seconds) {
   std::fflush(stdout);
 }
 
+std::vector<std::string> WithTankReadTrace(std::vector<std::string> head) {
+  head.insert(head.end(), {"VAR xPrx=Input,Strt=0,No=2 ", "VAR xFrm=0,xCnt=2,xTyp=Input",
+                           "SPS Multiread Vars: OK", "DMP Input-Bytes...",
+                           "DMP 0C C8  .. .. .. .. .. .. .. .. .. .. .. ..",
+                           "SPS Ending Connection..."});
+  return head;
+}
+
 std::vector<std::string> ConnectionFailedTrace(const std::string& address,
                                                const std::string& failure) {
   return {"SNS Brennick Ver 3.2 / 18.01.22",

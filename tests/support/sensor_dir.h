@@ -77,6 +77,10 @@ std::string ErrorRecordText(const std::string& out);
 // library's text, trimmed; "<connected>" when it connects) ...
 std::string ConnectFailure(const std::string& address);
 
+// `head` followed by the trace texts of a Tank.Prf run that read the input
+// bytes 0C C8 after connecting: the request, the dump and the end.
+std::vector<std::string> WithTankReadTrace(std::vector<std::string> head);
+
 // The trace texts of a Tank.Prf run on the rack-and-slot road whose PLC
 // could not be connected after the retry.
 std::vector<std::string> ConnectionFailedTrace(const std::string& address,
