@@ -2,7 +2,8 @@
 # package is fetched with `npm pack` (no install scripts), checked against its
 # published integrity hash, kept in the build tree and built as a static library.
 #
-# Result: the target `snap7` (static or imported) with its C API header.
+# Result: the target `snap7` (static or imported) with its C API header, and
+# SNAP7_STATIC set when it is a static library.
 
 set(SNAP7_NPM_VERSION "1.0.9")
 set(SNAP7_NPM_INTEGRITY
@@ -18,6 +19,9 @@ endif()
 
 if(SNAP7_SYSTEM_INCLUDE AND SNAP7_SYSTEM_LIBRARY)
   message(STATUS "Snap7: system library ${SNAP7_SYSTEM_LIBRARY}")
+  if(SNAP7_SYSTEM_LIBRARY MATCHES "\\.a$")
+    set(SNAP7_STATIC ON)
+  endif()
   add_library(snap7 UNKNOWN IMPORTED)
   set_target_properties(snap7 PROPERTIES
     IMPORTED_LOCATION "${SNAP7_SYSTEM_LIBRARY}"
@@ -61,6 +65,7 @@ if(NOT EXISTS "${SNAP7_SRC}/src/snap7.h")
   file(ARCHIVE_EXTRACT INPUT "${SNAP7_TARBALL}" DESTINATION "${SNAP7_DIR}")
 endif()
 
+set(SNAP7_STATIC ON)
 set(SNAP7_CORE "${SNAP7_SRC}/deps/snap7/src")
 add_library(snap7 STATIC
   ${SNAP7_CORE}/sys/snap_msgsock.cpp

@@ -14,15 +14,23 @@ bool IsXml(const RunState& state) { return state.dialect == Dialect::kXml; }
 // The line dialects show an empty unit as "#", so that the parenthesis is never empty.
 std::string UnitOrHash(const std::string& unit) { return unit.empty() ? "#" : unit; }
 
+// Built whole and written at once: a run writes up to 96 of these.
 void WriteXmlChannel(RunState& state, const std::string& label, const std::string& value,
                      const std::string& unit) {
-  WriteLine(state, kEmpty);
-  WriteLine(state, "<Result><Channel>" + EscapeXmlText(label) + "</Channel>");
+  std::string record;
+  record.reserve(128 + label.size() + value.size() + unit.size());
+  record += "\r\n<Result><Channel>";
+  AppendXmlText(record, label);
+  record += "</Channel>\r\n";
   if (!unit.empty()) {
-    WriteLine(state, "<Unit>Custom</Unit>");
-    WriteLine(state, "<CustomUnit>" + EscapeXmlText(unit) + "</CustomUnit>");
+    record += "<Unit>Custom</Unit>\r\n<CustomUnit>";
+    AppendXmlText(record, unit);
+    record += "</CustomUnit>\r\n";
   }
-  WriteLine(state, "<Value>" + EscapeXmlText(value) + "</Value></Result>");
+  record += "<Value>";
+  AppendXmlText(record, value);
+  record += "</Value></Result>\r\n";
+  state.platform->WriteOut(record);
 }
 
 // The statistic host takes ten channels at most; later ones are dropped silently.
@@ -58,7 +66,11 @@ void WriteErrorRecord(RunState& state, const std::string& message) {
 }  // namespace
 
 void WriteLine(RunState& state, const std::string& line) {
-  state.platform->WriteOut(line + "\r\n");
+  std::string bytes;
+  bytes.reserve(line.size() + 2);
+  bytes += line;
+  bytes += "\r\n";
+  state.platform->WriteOut(bytes);
 }
 
 void WriteHeader(RunState& state) {

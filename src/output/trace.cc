@@ -17,7 +17,17 @@ bool OpenTrace(RunState& state) {
 
 void WriteTrace(RunState& state, const std::string& text) {
   if (!state.traceOn || !state.trace) return;
-  state.trace->Write(FormatTime(state.platform->Now()) + " " + text + "\r\n");
+  std::string line;
+  line.reserve(text.size() + 11);
+  line += FormatTime(state.platform->Now());
+  line += ' ';
+  line += text;
+  line += "\r\n";
+  state.trace->Write(line);
+}
+
+void FlushTrace(RunState& state) {
+  if (state.traceOn && state.trace) state.trace->Flush();
 }
 
 void CloseTrace(RunState& state) {
@@ -26,9 +36,27 @@ void CloseTrace(RunState& state) {
   state.trace.reset();
 }
 
+namespace {
+
+// At least two digits, as "%02d" writes them.
+void AppendTwoDigits(std::string& out, int value) {
+  if (value < 0 || value > 99) {
+    out += value < 0 && value > -10 ? "-" + std::to_string(-value) : std::to_string(value);
+    return;
+  }
+  out += static_cast<char>('0' + value / 10);
+  out += static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
 std::string FormatTime(const LocalTime& time) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", time.hour, time.minute, time.second);
+  std::string text;
+  AppendTwoDigits(text, time.hour);
+  text += ':';
+  AppendTwoDigits(text, time.minute);
+  text += ':';
+  AppendTwoDigits(text, time.second);
   return text;
 }
 

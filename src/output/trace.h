@@ -12,6 +12,10 @@ namespace brennick {
 bool OpenTrace(RunState& state);
 // One line "hh:mm:ss " + text + CR LF while the trace is on; nothing otherwise.
 void WriteTrace(RunState& state, const std::string& text);
+// Puts the lines written so far into the file. Called before each request
+// that waits for the PLC, so that a run the host has to kill still shows
+// where it stood.
+void FlushTrace(RunState& state);
 void CloseTrace(RunState& state);
 
 // "hh:mm:ss".

@@ -23,12 +23,16 @@ struct PathStyle {
   bool driveLetters = true;
 };
 
-// An open trace file. Lines are written as given (the caller adds CR LF).
+// An open trace file. Lines are written as given (the caller adds CR LF),
+// held in a buffer until Flush or Close; a sink dropped without Close still
+// writes what it holds.
 class TraceSink {
  public:
   virtual ~TraceSink() = default;
   // Raises an unexpected failure when the write fails.
   virtual void Write(const std::string& bytes) = 0;
+  // Raises an unexpected failure when the held lines cannot be written.
+  virtual void Flush() {}
   // Raises an unexpected failure when closing fails.
   virtual void Close() = 0;
 };
@@ -52,12 +56,15 @@ class Platform {
   // Null when it cannot be created.
   virtual std::unique_ptr<TraceSink> CreateTraceFile(const std::string& path) = 0;
 
-  // Standard output; raises an unexpected failure when a write fails.
+  // Standard output, held in a buffer until FlushOut or a pause; raises an
+  // unexpected failure when a write fails.
   virtual void WriteOut(const std::string& bytes) = 0;
+  // Sends the held output; raises an unexpected failure when that fails.
   virtual void FlushOut() = 0;
   // Standard error, for the failure report; never raises.
   virtual void WriteErr(const std::string& bytes) = 0;
 
+  // Sends the held output first, so that nothing waits with the process.
   virtual void SleepMs(int milliseconds) = 0;
   virtual LocalTime Now() = 0;
   // One pass over the process's pending window messages.

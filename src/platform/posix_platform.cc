@@ -21,7 +21,14 @@ namespace {
 // Where the path file lies when no drive C: exists; BRENNICK_PATH_FILE moves it.
 const char kDefaultPathFile[] = "/etc/brennick/Prtg_Path.Txt";
 
+// Larger than any document a run writes.
+constexpr size_t kOutBufferBytes = 65536;
+
 std::string ErrnoText() { return std::strerror(errno); }
+
+[[noreturn]] void RaiseOutError() {
+  RaiseUnexpected("Output error", "cannot write to standard output: " + ErrnoText());
+}
 
 class PosixTrace : public TraceSink {
  public:
@@ -33,10 +40,10 @@ class PosixTrace : public TraceSink {
   PosixTrace& operator=(const PosixTrace&) = delete;
 
   void Write(const std::string& bytes) override {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() ||
-        std::fflush(file_) != 0) {
-      RaiseUnexpected("Trace file error", "cannot write " + path_ + ": " + ErrnoText());
-    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) RaiseWriteError();
+  }
+  void Flush() override {
+    if (std::fflush(file_) != 0) RaiseWriteError();
   }
   void Close() override {
     std::FILE* file = file_;
@@ -47,6 +54,10 @@ class PosixTrace : public TraceSink {
   }
 
  private:
+  [[noreturn]] void RaiseWriteError() {
+    RaiseUnexpected("Trace file error", "cannot write " + path_ + ": " + ErrnoText());
+  }
+
   std::FILE* file_;
   std::string path_;
 };
@@ -56,6 +67,8 @@ class PosixPlatform : public Platform {
   PosixPlatform() {
     // A closed stdout must fail the write, not kill the process silently.
     signal(SIGPIPE, SIG_IGN);
+    // A whole document goes out in one write, not one write per line.
+    std::setvbuf(stdout, nullptr, _IOFBF, kOutBufferBytes);
   }
 
   PathStyle Paths() const override {
@@ -108,13 +121,12 @@ class PosixPlatform : public Platform {
   }
 
   void WriteOut(const std::string& bytes) override {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
-        std::fflush(stdout) != 0) {
-      RaiseUnexpected("Output error", "cannot write to standard output: " + ErrnoText());
-    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) RaiseOutError();
   }
 
-  void FlushOut() override { std::fflush(stdout); }
+  void FlushOut() override {
+    if (std::fflush(stdout) != 0) RaiseOutError();
+  }
 
   void WriteErr(const std::string& bytes) override {
     std::fwrite(bytes.data(), 1, bytes.size(), stderr);
@@ -122,6 +134,7 @@ class PosixPlatform : public Platform {
   }
 
   void SleepMs(int milliseconds) override {
+    FlushOut();
     struct timespec wait;
     wait.tv_sec = milliseconds / 1000;
     wait.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
@@ -130,18 +143,24 @@ class PosixPlatform : public Platform {
   }
 
   LocalTime Now() override {
-    time_t now = time(nullptr);
+    const time_t now = time(nullptr);
+    // A run traces many lines within one second; the conversion is costly.
+    if (now == lastSecond_) return lastTime_;
     struct tm parts;
     localtime_r(&now, &parts);
-    LocalTime result;
-    result.hour = parts.tm_hour;
-    result.minute = parts.tm_min;
-    result.second = parts.tm_sec;
-    return result;
+    lastSecond_ = now;
+    lastTime_.hour = parts.tm_hour;
+    lastTime_.minute = parts.tm_min;
+    lastTime_.second = parts.tm_sec;
+    return lastTime_;
   }
 
   // A console process on POSIX has no window message queue.
   void ProcessMessages() override {}
+
+ private:
+  time_t lastSecond_ = -1;
+  LocalTime lastTime_;
 };
 
 }  // namespace

@@ -60,38 +60,52 @@ class FileHandle {
 class WindowsTrace : public TraceSink {
  public:
   WindowsTrace(HANDLE handle, std::string path) : file_(handle), path_(std::move(path)) {}
-
-  void Write(const std::string& bytes) override {
-    const char* data = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-      DWORD chunk = left > 0x10000000 ? 0x10000000 : static_cast<DWORD>(left);
-      DWORD written = 0;
-      if (!file_.valid() || !::WriteFile(file_.get(), data, chunk, &written, nullptr) ||
-          written == 0) {
-        RaiseUnexpected("Trace file error", "cannot write " + path_ + ": " + LastErrorText());
-      }
-      data += written;
-      left -= written;
-    }
+  ~WindowsTrace() override {
+    if (file_.valid()) WriteHeld(false);
   }
+  WindowsTrace(const WindowsTrace&) = delete;
+  WindowsTrace& operator=(const WindowsTrace&) = delete;
+
+  void Write(const std::string& bytes) override { held_ += bytes; }
+  void Flush() override { WriteHeld(true); }
 
   void Close() override {
+    WriteHeld(true);
     if (!file_.Close()) {
       RaiseUnexpected("Trace file error", "cannot close " + path_ + ": " + LastErrorText());
     }
   }
 
  private:
+  // Writes the held lines; raises on failure when `raise` is set.
+  void WriteHeld(bool raise) {
+    const char* data = held_.data();
+    size_t left = held_.size();
+    while (left > 0) {
+      DWORD chunk = left > 0x10000000 ? 0x10000000 : static_cast<DWORD>(left);
+      DWORD written = 0;
+      if (!file_.valid() || !::WriteFile(file_.get(), data, chunk, &written, nullptr) ||
+          written == 0) {
+        held_.clear();
+        if (!raise) return;
+        RaiseUnexpected("Trace file error", "cannot write " + path_ + ": " + LastErrorText());
+      }
+      data += written;
+      left -= written;
+    }
+    held_.clear();
+  }
+
   FileHandle file_;
   std::string path_;
+  std::string held_;
 };
 
-void WriteStream(std::FILE* stream, const std::string& bytes, bool raise) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() ||
-      std::fflush(stream) != 0) {
-    if (raise) RaiseUnexpected("Output error", "cannot write to standard output");
-  }
+// Larger than any document a run writes.
+constexpr size_t kOutBufferBytes = 65536;
+
+[[noreturn]] void RaiseOutError() {
+  RaiseUnexpected("Output error", "cannot write to standard output");
 }
 
 class WindowsPlatform : public Platform {
@@ -105,6 +119,8 @@ class WindowsPlatform : public Platform {
     // that CR CR LF.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    // A whole document goes out in one write, not one write per line.
+    std::setvbuf(stdout, nullptr, _IOFBF, kOutBufferBytes);
   }
 
   PathStyle Paths() const override {
@@ -161,11 +177,21 @@ class WindowsPlatform : public Platform {
     return std::make_unique<WindowsTrace>(handle, path);
   }
 
-  void WriteOut(const std::string& bytes) override { WriteStream(stdout, bytes, true); }
-  void FlushOut() override { std::fflush(stdout); }
-  void WriteErr(const std::string& bytes) override { WriteStream(stderr, bytes, false); }
+  void WriteOut(const std::string& bytes) override {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) RaiseOutError();
+  }
+
+  void FlushOut() override {
+    if (std::fflush(stdout) != 0) RaiseOutError();
+  }
+
+  void WriteErr(const std::string& bytes) override {
+    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+    std::fflush(stderr);
+  }
 
   void SleepMs(int milliseconds) override {
+    FlushOut();
     if (milliseconds > 0) Sleep(static_cast<DWORD>(milliseconds));
   }
 

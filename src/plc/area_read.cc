@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "output/dialects.h"
 #include "output/trace.h"
@@ -27,15 +29,20 @@ constexpr std::size_t kItemBufferBytes = 65536;
 enum ItemIndex { kInputs, kOutputs, kFlags, kTimers, kCounters, kDataBlock, kItemCount };
 
 // The items and their buffers of one request, all zero to begin with. The
-// buffers (384 KiB together) live on the heap, not on the stack.
+// buffers (384 KiB together) are one block on the heap, not on the stack; a
+// block this large comes zeroed from the system, so only the pages an answer
+// fills are ever touched.
 struct Request {
   std::array<TS7DataItem, kItemCount> items;
-  std::array<std::vector<uint8_t>, kItemCount> buffers;
+  std::unique_ptr<uint8_t, decltype(&std::free)> block;
 
-  Request() {
+  Request()
+      : block(static_cast<uint8_t*>(std::calloc(kItemCount, kItemBufferBytes)), &std::free) {
+    if (!block) throw std::bad_alloc();
     std::memset(items.data(), 0, sizeof items);
-    for (std::vector<uint8_t>& buffer : buffers) buffer.assign(kItemBufferBytes, 0);
   }
+
+  const uint8_t* Buffer(ItemIndex index) const { return block.get() + index * kItemBufferBytes; }
 
   void Set(ItemIndex index, int area, int wordLen, int dbNumber, int start, int amount) {
     TS7DataItem& item = items[index];
@@ -44,7 +51,7 @@ struct Request {
     item.DBNumber = dbNumber;
     item.Start = start;
     item.Amount = amount;
-    item.pdata = buffers[index].data();
+    item.pdata = block.get() + index * kItemBufferBytes;
   }
 };
 
@@ -76,18 +83,24 @@ void RunBranch(RunState& state, const std::string& areaWord, const Branch& branc
     WriteTrace(state, "DMP No Data...");
     return;
   }
-  DumpBytes(state, request.buffers[branch.item].data(),
+  DumpBytes(state, request.Buffer(branch.item),
             std::min(state.byteCount, kAreaBytes));
   ChannelValues channel;
+  std::string label;
   for (int32_t n = state.startByte; n <= last; ++n) {
     const int64_t index = static_cast<int64_t>(n) - state.baseByte;
-    channel.channelText = index >= 0 && index < static_cast<int64_t>(branch.names.size())
-                              ? branch.names[static_cast<size_t>(index)]
-                              : std::string();
+    if (index >= 0 && index < static_cast<int64_t>(branch.names.size())) {
+      channel.channelText = branch.names[static_cast<size_t>(index)];
+    } else {
+      channel.channelText.clear();
+    }
     channel.channelValue = 0;
     DecodeChannelValue(state, channel);
-    WriteChannel(state, branch.labelPrefix + ToDecimal(n) + ": " + channel.channelText,
-                 ToDecimal(channel.channelValue), channel.channelUnit);
+    label = branch.labelPrefix;
+    label += ToDecimal(n);
+    label += ": ";
+    label += channel.channelText;
+    WriteChannel(state, label, ToDecimal(channel.channelValue), channel.channelUnit);
     channel.hexPos += 2;
   }
 }
@@ -105,6 +118,7 @@ void ReadArea(RunState& state, const std::string& areaWord) {
                         ToDecimal(state.byteCount) + ",xTyp=" + areaWord);
   Request request;
   BuildRequest(state, request);
+  FlushTrace(state);
   const int code = state.client->ReadMultiVars(request.items.data(), kItemCount);
   if (!CheckResult(state, code, "Multiread Vars")) return;
 
@@ -128,12 +142,17 @@ void ReadArea(RunState& state, const std::string& areaWord) {
 }
 
 void DumpBytes(RunState& state, const uint8_t* buffer, int count) {
+  static const char kDigits[] = "0123456789ABCDEF";
   std::string row;
   state.hexText.clear();
   for (int i = 0; i < count; ++i) {
-    const std::string digits = HexByte(buffer[i]);
-    row += digits + " ";
-    state.hexText += digits;
+    const char high = kDigits[buffer[i] >> 4];
+    const char low = kDigits[buffer[i] & 15];
+    row += high;
+    row += low;
+    row += ' ';
+    state.hexText += high;
+    state.hexText += low;
     if ((i + 1) % 16 == 0) {
       WriteTrace(state, "DMP " + row);
       row.clear();
@@ -147,41 +166,79 @@ void DumpBytes(RunState& state, const uint8_t* buffer, int count) {
 
 namespace {
 
-// The last hit wins, so ",Bcd," outranks ",Int ".
-std::string TypeOverride(const std::string& parameterLine) {
-  const std::string line = parameterLine + " ";
-  std::string result;
-  if (Contains(line, ",Int ")) result = "Int";
-  if (Contains(line, ",Bcd ")) result = "Bcd";
-  if (Contains(line, ",Int,")) result = "Int";
-  if (Contains(line, ",Bcd,")) result = "Bcd";
-  return result;
+// True when `token` stands in `text` followed by `follower`; the end of the
+// text counts as a blank.
+bool ContainsFollowedBy(std::string_view text, std::string_view token, char follower) {
+  for (size_t at = text.find(token); at != std::string_view::npos;
+       at = text.find(token, at + 1)) {
+    const size_t next = at + token.size();
+    if (next < text.size() ? text[next] == follower : follower == ' ') return true;
+  }
+  return false;
 }
 
-int32_t BcdValue(const std::string& digits) {
+// ",Int" or ",Bcd" followed by a blank or a comma (the end of the line
+// counting as a blank). The strongest hit wins: ",Bcd," then ",Int," then
+// ",Bcd " then ",Int ".
+const char* TypeOverride(std::string_view parameterLine) {
+  int strongest = 0;  // 1 ",Int ", 2 ",Bcd ", 3 ",Int,", 4 ",Bcd,"
+  for (size_t at = parameterLine.find(','); at != std::string_view::npos;
+       at = parameterLine.find(',', at + 1)) {
+    const std::string_view type = parameterLine.substr(at + 1, 3);
+    const bool bcd = type == "Bcd";
+    if (!bcd && type != "Int") continue;
+    const size_t next = at + 4;
+    const char follower = next < parameterLine.size() ? parameterLine[next] : ' ';
+    if (follower != ' ' && follower != ',') continue;
+    strongest = std::max(strongest, (follower == ',' ? 3 : 1) + (bcd ? 1 : 0));
+  }
+  static const char* const kTypes[] = {"", "Int", "Bcd", "Int", "Bcd"};
+  return kTypes[strongest];
+}
+
+// 0 to 15; -1 for a byte that is no hex digit.
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Hex digits of the dump, as a byte (a missing digit gives 0, a stray byte
+// counts as digit 0) or as BCD digits (-1 when there are none or one is not
+// a decimal digit: a nibble above 9 is no BCD).
+int32_t ByteValue(std::string_view digits, bool bcd) {
+  if (!bcd) {
+    if (digits.size() != 2) return 0;
+    return std::max(HexDigit(digits[0]), 0) * 16 + std::max(HexDigit(digits[1]), 0);
+  }
+  if (digits.empty()) return -1;
   int32_t value = 0;
-  return TryConvertInteger(digits, &value) ? value : -1;  // a nibble above 9 is no BCD
+  for (char c : digits) {
+    const int digit = HexDigit(c);
+    if (digit < 0 || digit > 9) return -1;
+    value = value * 10 + digit;
+  }
+  return value;
 }
 
 }  // namespace
 
 void DecodeChannelValue(RunState& state, ChannelValues& channel) {
-  state.valueType = Contains(channel.channelText + " ", ";Bcd ") ? "Bcd" : "Int";
+  state.valueType = ContainsFollowedBy(channel.channelText, ";Bcd", ' ') ? "Bcd" : "Int";
   channel.typeOverride = TypeOverride(state.parameterLine);
   if (!channel.typeOverride.empty()) state.valueType = channel.typeOverride;
 
-  const std::string digits = Copy(state.hexText, channel.hexPos, 2);
   channel.channelValue =
-      state.valueType == "Int" ? HexWordToInt("00" + digits) : BcdValue(digits);
+      ByteValue(CopyView(state.hexText, channel.hexPos, 2), state.valueType != "Int");
 
   // The channel text reads: name [";" unit [";" type]].
   channel.channelUnit = state.valueType;
   if (size_t semicolon = Pos(";", channel.channelText)) {
-    channel.channelUnit = Copy(channel.channelText, static_cast<long>(semicolon) + 1, 99);
-    channel.channelText = channel.channelText.substr(0, semicolon - 1);
-    if (size_t next = Pos(";", channel.channelUnit)) {
-      channel.channelUnit = channel.channelUnit.substr(0, next - 1);
-    }
+    const std::string_view rest =
+        CopyView(channel.channelText, static_cast<long>(semicolon) + 1, 99);
+    channel.channelUnit.assign(rest.substr(0, rest.find(';')));
+    channel.channelText.resize(semicolon - 1);
   }
   if (!channel.typeOverride.empty()) channel.channelUnit = channel.typeOverride;
 }

@@ -35,12 +35,14 @@ bool ConnectByRackAndSlot(RunState& state) {
   TS7Client& client = *state.client;
   client.SetConnectionType(state.connectionType);  // a refusal shows in the connect code
   WriteTrace(state, "SPS Connection-Type: " + ConnectionTypeName(state.connectionType));
+  FlushTrace(state);
   int code = client.ConnectTo(state.connectAddress, state.rack, state.slot);
   if (!client.Connected()) {
     // A PLC that was busy often answers a second attempt a moment later.
     state.platform->SleepMs(2000);
     state.platform->ProcessMessages();
     WriteTrace(state, "SPS Connection failed - Retry");
+    FlushTrace(state);
     code = client.ConnectTo(state.connectAddress, state.rack, state.slot);
   }
   if (CheckResult(state, code, "Unit Connection")) {
@@ -56,6 +58,7 @@ bool ConnectByTsaps(RunState& state) {
   TS7Client& client = *state.client;
   client.SetConnectionParams(state.connectAddress, TsapOf(state.localTsapText),
                              TsapOf(state.remoteTsapText));
+  FlushTrace(state);
   int code = client.Connect();
   if (CheckResult(state, code, "Unit Connection")) {
     WriteTrace(state, "SPS Connected: " + state.connectAddress + ", LTsap=" +

@@ -19,7 +19,7 @@ const int64_t kIndexLimit = 127;
 const long kKeyLength = 13;
 
 // Stores the value of a key line; any other line is left alone.
-void ReadKeyLine(RunState& state, const std::string& line) {
+void ReadKeyLine(RunState& state, std::string_view line) {
   struct Key {
     const char* prefix;
     std::string RunState::*field;
@@ -31,7 +31,9 @@ void ReadKeyLine(RunState& state, const std::string& line) {
       {"SPS-ConTyp.: ", nullptr},                  {"SPS-Profile: ", &RunState::profileName},
       {"Description: ", &RunState::description},
   };
-  const std::string head = Copy(line, 1, kKeyLength);
+  // Every key ends in ": "; most lines are channel lines and stop here.
+  if (line.size() < static_cast<size_t>(kKeyLength) || line.substr(11, 2) != ": ") return;
+  const std::string_view head = line.substr(0, kKeyLength);
   for (const Key& key : kKeys) {
     if (head != key.prefix) continue;
     if (key.field != nullptr) {
@@ -45,28 +47,35 @@ void ReadKeyLine(RunState& state, const std::string& line) {
 }
 
 // "* DB5.DBB3: x" becomes "* DB3: x", so that data-block lines take the
-// byte-number form of the other areas.
-std::string ChannelLine(const std::string& line) {
+// byte-number form of the other areas. Other lines stay as they are.
+std::string_view ChannelLine(std::string_view line, std::string* rewritten) {
   if (!StartsWith(line, "* DB")) return line;
-  return "* D" + Copy(line, static_cast<long>(Pos(".", line)) + 3, 99);
+  *rewritten = "* D";
+  *rewritten += CopyView(line, static_cast<long>(Pos(".", line)) + 3, 99);
+  return *rewritten;
 }
 
-bool Admitted(const RunState& state, const std::string& channel) {
-  if (Copy(channel, 1, 4) == Copy(state.areaPrefix, 1, 4)) return true;
-  if (!state.overviewMode || Copy(channel, 4, 1) != "B") return false;
-  const std::string area = Copy(channel, 3, 1);
+bool Admitted(const RunState& state, std::string_view channel) {
+  if (CopyView(channel, 1, 4) == CopyView(state.areaPrefix, 1, 4)) return true;
+  if (!state.overviewMode || CopyView(channel, 4, 1) != "B") return false;
+  const std::string_view area = CopyView(channel, 3, 1);
   return area == "E" || area == " " || area == "A" || area == "M";
 }
 
 // The character right after the colon is skipped, whatever it is.
-std::string ChannelText(const std::string& channel) {
+std::string ChannelText(std::string_view channel) {
   return Copy(channel, static_cast<long>(Pos(":", channel)) + 2, 99);
 }
 
-void ReadChannelLine(RunState& state, const std::string& line) {
-  const std::string channel = ChannelLine(line);
+std::string_view BeforeFirstView(std::string_view text, char separator) {
+  return text.substr(0, text.find(separator));
+}
+
+void ReadChannelLine(RunState& state, std::string_view line) {
+  std::string rewritten;
+  const std::string_view channel = ChannelLine(line, &rewritten);
   if (!Admitted(state, channel)) return;
-  const int64_t byteNumber = ConvertInteger(BeforeFirst(Copy(channel, 5, 99), ':'));
+  const int64_t byteNumber = ConvertInteger(BeforeFirstView(CopyView(channel, 5, 99), ':'));
   const int64_t first = state.startByte;
   if (byteNumber < first || byteNumber > first + state.byteCount - 1) return;
   const int64_t index = byteNumber - state.baseByte;
@@ -77,7 +86,7 @@ void ReadChannelLine(RunState& state, const std::string& line) {
   if (StartsWith(channel, "* MB")) state.flagNames[at] = ChannelText(channel);
   if (StartsWith(channel, "* DB")) {
     // The block number stands in the raw line, before its first ".".
-    if (ConvertInteger(BeforeFirst(Copy(line, 5, 99), '.')) == state.dbNumber) {
+    if (ConvertInteger(BeforeFirstView(CopyView(line, 5, 99), '.')) == state.dbNumber) {
       state.dbNames[at] = ChannelText(channel);
     }
   }
@@ -86,7 +95,7 @@ void ReadChannelLine(RunState& state, const std::string& line) {
 void ClearProfileFields(RunState& state) {
   for (ChannelNames* table :
        {&state.inputNames, &state.outputNames, &state.flagNames, &state.dbNames}) {
-    table->fill(std::string());
+    for (std::string& name : *table) name.clear();
   }
   state.plcAddress.clear();
   state.rackText.clear();
@@ -101,10 +110,10 @@ bool LoadProfile(RunState& state) {
   if (!state.platform->ReadFile(state.profilePath, &bytes)) {
     RaiseUnexpected("File error", "cannot read profile " + state.profilePath);
   }
-  for (const std::string& line : SplitTextLines(bytes)) {
+  ForEachTextLine(bytes, [&state](std::string_view line) {
     ReadKeyLine(state, line);
     ReadChannelLine(state, line);
-  }
+  });
   if (StartsWith(state.plcType, "S7 - ")) state.plcType = "S7-" + Copy(state.plcType, 6, 99);
   if (state.plcAddress.empty() || state.rackText.empty() || state.slotText.empty()) {
     ReportStartupError(state, "Error 1007: Profile Parameters invalid...");

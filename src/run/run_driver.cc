@@ -43,6 +43,7 @@ void TraceIdentity(RunState& state) {
 // Reads the PLC clock; false after the request failed without a return code
 // (an exception out of the library call), which has been reported as error 1008.
 bool ReadPlcClock(RunState& state) {
+  FlushTrace(state);
   try {
     state.client->GetPlcDateTime(&state.plcClock);  // a refused request keeps the zero value
   } catch (const std::exception&) {
@@ -92,7 +93,11 @@ int Run(RunState& state) {
 }
 
 int Fail(Platform& platform, const std::string& report) {
-  platform.FlushOut();
+  try {
+    platform.FlushOut();  // what the run wrote before the failure stays
+  } catch (const std::exception&) {
+    // standard output is gone; the report still goes to standard error
+  }
   platform.WriteErr(report + "\n");
   return 1;
 }
@@ -104,7 +109,9 @@ int RunSensor(Platform& platform, const std::vector<std::string>& arguments) {
     RunState state;
     state.platform = &platform;
     state.arguments = arguments;
-    return Run(state);
+    const int status = Run(state);
+    platform.FlushOut();
+    return status;
   } catch (const UnexpectedFailure& failure) {
     return Fail(platform, FailureReport(failure));
   } catch (const std::bad_alloc&) {

@@ -15,7 +15,7 @@ int HexValue(char c) {
   return -1;
 }
 
-bool ConvertHex(const std::string& digits, bool negative, int32_t* value) {
+bool ConvertHex(std::string_view digits, bool negative, int32_t* value) {
   if (digits.empty()) return false;
   uint64_t v = 0;
   int significant = 0;
@@ -32,7 +32,7 @@ bool ConvertHex(const std::string& digits, bool negative, int32_t* value) {
   return true;
 }
 
-bool ConvertDecimal(const std::string& digits, bool negative, int32_t* value) {
+bool ConvertDecimal(std::string_view digits, bool negative, int32_t* value) {
   if (digits.empty()) return false;
   int64_t v = 0;
   for (char c : digits) {
@@ -48,54 +48,51 @@ bool ConvertDecimal(const std::string& digits, bool negative, int32_t* value) {
 
 }  // namespace
 
-std::string Trim(const std::string& text) {
+std::string Trim(std::string_view text) {
   size_t begin = 0;
   size_t end = text.size();
   while (begin < end && IsTrimmed(static_cast<unsigned char>(text[begin]))) ++begin;
   while (end > begin && IsTrimmed(static_cast<unsigned char>(text[end - 1]))) --end;
-  return text.substr(begin, end - begin);
+  return std::string(text.substr(begin, end - begin));
 }
 
-size_t Pos(const std::string& needle, const std::string& text) {
+size_t Pos(std::string_view needle, std::string_view text) {
   if (needle.empty() || text.empty()) return 0;
   size_t at = text.find(needle);
-  return at == std::string::npos ? 0 : at + 1;
+  return at == std::string_view::npos ? 0 : at + 1;
 }
 
-bool Contains(const std::string& text, const std::string& needle) {
-  return Pos(needle, text) != 0;
-}
+bool Contains(std::string_view text, std::string_view needle) { return Pos(needle, text) != 0; }
 
-bool StartsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0 && text.size() >= prefix.size();
-}
-
-std::string Copy(const std::string& text, long pos, long count) {
+std::string_view CopyView(std::string_view text, long pos, long count) {
   if (pos < 1) pos = 1;
-  if (count <= 0 || static_cast<size_t>(pos) > text.size()) return std::string();
+  if (count <= 0 || static_cast<size_t>(pos) > text.size()) return std::string_view();
   return text.substr(static_cast<size_t>(pos - 1), static_cast<size_t>(count));
 }
 
-std::string After99(const std::string& text, const std::string& token) {
+std::string Copy(std::string_view text, long pos, long count) {
+  return std::string(CopyView(text, pos, count));
+}
+
+std::string After99(std::string_view text, std::string_view token) {
   size_t at = Pos(token, text);
   if (at == 0) return std::string();
   return Copy(text, static_cast<long>(at + token.size()), 99);
 }
 
-std::string BeforeFirst(const std::string& text, char separator) {
-  size_t at = text.find(separator);
-  return at == std::string::npos ? text : text.substr(0, at);
+std::string BeforeFirst(std::string_view text, char separator) {
+  return std::string(text.substr(0, text.find(separator)));
 }
 
-std::string UpperAscii(const std::string& text) {
-  std::string result = text;
+std::string UpperAscii(std::string_view text) {
+  std::string result(text);
   for (char& c : result) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return result;
 }
 
-bool TryConvertInteger(const std::string& text, int32_t* value) {
+bool TryConvertInteger(std::string_view text, int32_t* value) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -103,20 +100,19 @@ bool TryConvertInteger(const std::string& text, int32_t* value) {
     negative = text[i] == '-';
     ++i;
   }
-  std::string rest = text.substr(i);
-  if (StartsWith(rest, "0x") || StartsWith(rest, "0X")) {
+  const std::string_view rest = text.substr(i);
+  const char first = rest.empty() ? '\0' : rest[0];
+  if (first == '0' && rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X')) {
     return ConvertHex(rest.substr(2), negative, value);
   }
-  if (StartsWith(rest, "$") || StartsWith(rest, "x") || StartsWith(rest, "X")) {
-    return ConvertHex(rest.substr(1), negative, value);
-  }
+  if (first == '$' || first == 'x' || first == 'X') return ConvertHex(rest.substr(1), negative, value);
   return ConvertDecimal(rest, negative, value);
 }
 
-int32_t ConvertInteger(const std::string& text) {
+int32_t ConvertInteger(std::string_view text) {
   int32_t value = 0;
   if (!TryConvertInteger(text, &value)) {
-    RaiseUnexpected("Conversion error", "not a whole number: \"" + text + "\"");
+    RaiseUnexpected("Conversion error", "not a whole number: \"" + std::string(text) + "\"");
   }
   return value;
 }

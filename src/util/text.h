@@ -3,41 +3,46 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Text helpers over byte strings. Positions count from 1, as everywhere in
 // the run's rules; 0 means "not found".
 namespace brennick {
 
 // Removes every leading and trailing byte of code 0 to 32.
-std::string Trim(const std::string& text);
+std::string Trim(std::string_view text);
 
 // Position (from 1) of the first occurrence of `needle` in `text`; 0 when it
 // does not occur. An empty needle or an empty text is never found.
-size_t Pos(const std::string& needle, const std::string& text);
-bool Contains(const std::string& text, const std::string& needle);
-bool StartsWith(const std::string& text, const std::string& prefix);
+size_t Pos(std::string_view needle, std::string_view text);
+bool Contains(std::string_view text, std::string_view needle);
+inline bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
 
 // At most `count` bytes of `text` from position `pos` (from 1); fewer at the
 // end of the text, empty when `pos` lies beyond it.
-std::string Copy(const std::string& text, long pos, long count);
+std::string Copy(std::string_view text, long pos, long count);
+// The same without a copy: a view into `text`.
+std::string_view CopyView(std::string_view text, long pos, long count);
 
 // At most 99 bytes of `text` right behind the first occurrence of `token`;
 // empty when the token does not occur.
-std::string After99(const std::string& text, const std::string& token);
+std::string After99(std::string_view text, std::string_view token);
 
 // What stands before the first `separator`; the whole text when it is absent.
-std::string BeforeFirst(const std::string& text, char separator);
+std::string BeforeFirst(std::string_view text, char separator);
 
 // Upper-cases the letters a to z only.
-std::string UpperAscii(const std::string& text);
+std::string UpperAscii(std::string_view text);
 
 // The integer conversion: optional leading blanks (code 32), a sign, then
 // decimal digits or a hex prefix ("$", "x", "X", "0x", "0X") and hex digits.
 // Nothing may follow. Decimal range of int32; at most eight significant hex
 // digits, taken as two's complement.
-bool TryConvertInteger(const std::string& text, int32_t* value);
+bool TryConvertInteger(std::string_view text, int32_t* value);
 // The same, raising an unexpected failure that quotes `text` exactly.
-int32_t ConvertInteger(const std::string& text);
+int32_t ConvertInteger(std::string_view text);
 
 std::string ToDecimal(long long value);
 // Two upper-case hex digits.
