@@ -1,7 +1,8 @@
-// The least a program can do for one sensor run with Snap7: connect, read the
-// clock, read inputs, outputs, flags, a timer, a counter and a data block in
-// one request, print the 32 input bytes, disconnect. No profile, no trace, no
-// document: the benchmarks measure the sensor against this floor.
+// The least a program can do for one sensor run with Snap7: connect, read
+// the clock, send the sensor's request (inputs, outputs, flags, a timer, a
+// counter and a data block in one job), print the 32 input bytes,
+// disconnect. No profile, no trace, no document: the benchmarks measure the
+// sensor against this floor.
 //
 //   min_client ADDRESS [RACK SLOT]
 #include <cstdio>
@@ -30,7 +31,8 @@ int Run(const char* address, int rack, int slot) {
         {S7AreaMK, S7WLByte, 0, 0, 0, kBytes, buffers[2]},
         {S7AreaTM, S7WLTimer, 0, 0, 0, 1, buffers[3]},
         {S7AreaCT, S7WLCounter, 0, 0, 0, 1, buffers[4]},
-        {S7AreaDB, S7WLByte, 0, 1, 0, kBytes, buffers[5]},
+        // The sensor's input run asks for data block 0 as well.
+        {S7AreaDB, S7WLByte, 0, 0, 0, kBytes, buffers[5]},
     };
     code = Cli_ReadMultiVars(client, items, 6);
   }

@@ -86,6 +86,23 @@ TEST(E2eFaults, ReadCutOffInTheMiddleEndsInOneReadError) {
                       "SPS Multiread Vars --> " + fault.failure, "SPS Ending Connection..."}));
 }
 
+// The host kills a run that outlasts its interval. The trace must then still
+// show where the run stood: every line before the wait is in the file.
+TEST(E2eFaults, RunKilledWhileWaitingForThePlcLeavesTheTraceUpToTheWait) {
+  FaultPeer peer(107, FaultMode::kSilent);
+  SensorDir dir(kXmlMarker);
+  dir.Write("Profiler.Prf", S7Profile(peer.address(), kTankChannels));
+  const ProcessResult run = dir.Run({"Profiler.Prf", "Input,Strt=0,No=2"}, 1);
+
+  EXPECT_EQ(run.status, -1) << "the run was to be killed while it waited";
+  const TraceFile trace = ReadTrace(dir.Trace());
+  EXPECT_TRUE(trace.malformed.empty()) << dir.Trace();
+  // The trace of a failed connection, up to its first attempt.
+  std::vector<std::string> expected = ConnectionFailedTrace(peer.address(), "");
+  expected.resize(5);
+  EXPECT_EQ(trace.texts, expected);
+}
+
 // A PLC that answers an item with more bytes than were asked: Snap7 copies
 // what the answer states into the item's buffer, so the buffer must hold any
 // answer, and the run must go on as if the PLC had answered sanely.
