@@ -14,23 +14,28 @@ bool IsXml(const RunState& state) { return state.dialect == Dialect::kXml; }
 // The line dialects show an empty unit as "#", so that the parenthesis is never empty.
 std::string UnitOrHash(const std::string& unit) { return unit.empty() ? "#" : unit; }
 
-// Built whole and written at once: a run writes up to 96 of these.
+void WriteXmlText(Platform& out, const std::string& text) {
+  if (NeedsXmlEscape(text)) {
+    out.WriteOut(EscapeXmlText(text));
+  } else {
+    out.WriteOut(text);
+  }
+}
+
 void WriteXmlChannel(RunState& state, const std::string& label, const std::string& value,
                      const std::string& unit) {
-  std::string record;
-  record.reserve(128 + label.size() + value.size() + unit.size());
-  record += "\r\n<Result><Channel>";
-  AppendXmlText(record, label);
-  record += "</Channel>\r\n";
+  Platform& out = *state.platform;
+  out.WriteOut("\r\n<Result><Channel>");
+  WriteXmlText(out, label);
+  out.WriteOut("</Channel>\r\n");
   if (!unit.empty()) {
-    record += "<Unit>Custom</Unit>\r\n<CustomUnit>";
-    AppendXmlText(record, unit);
-    record += "</CustomUnit>\r\n";
+    out.WriteOut("<Unit>Custom</Unit>\r\n<CustomUnit>");
+    WriteXmlText(out, unit);
+    out.WriteOut("</CustomUnit>\r\n");
   }
-  record += "<Value>";
-  AppendXmlText(record, value);
-  record += "</Value></Result>\r\n";
-  state.platform->WriteOut(record);
+  out.WriteOut("<Value>");
+  WriteXmlText(out, value);
+  out.WriteOut("</Value></Result>\r\n");
 }
 
 // The statistic host takes ten channels at most; later ones are dropped silently.
@@ -66,11 +71,8 @@ void WriteErrorRecord(RunState& state, const std::string& message) {
 }  // namespace
 
 void WriteLine(RunState& state, const std::string& line) {
-  std::string bytes;
-  bytes.reserve(line.size() + 2);
-  bytes += line;
-  bytes += "\r\n";
-  state.platform->WriteOut(bytes);
+  state.platform->WriteOut(line);
+  state.platform->WriteOut("\r\n");
 }
 
 void WriteHeader(RunState& state) {

@@ -27,8 +27,9 @@ void ReportFatal(RunState& state, const std::string& message);
 std::string ChannelKey(const std::string& label);
 // Escapes a stray "&" or "<" so that the XML document stays well-formed.
 std::string EscapeXmlText(const std::string& text);
-// The same, appended to `out`.
-void AppendXmlText(std::string& out, const std::string& text);
+// False when EscapeXmlText would return the text unchanged at a glance: it
+// holds no "&" and no "<".
+bool NeedsXmlEscape(const std::string& text);
 
 }  // namespace brennick
 

@@ -17,13 +17,11 @@ bool OpenTrace(RunState& state) {
 
 void WriteTrace(RunState& state, const std::string& text) {
   if (!state.traceOn || !state.trace) return;
-  std::string line;
-  line.reserve(text.size() + 11);
-  line += FormatTime(state.platform->Now());
-  line += ' ';
-  line += text;
-  line += "\r\n";
-  state.trace->Write(line);
+  TraceSink& trace = *state.trace;
+  trace.Write(FormatTime(state.platform->Now()));
+  trace.Write(" ");
+  trace.Write(text);
+  trace.Write("\r\n");
 }
 
 void FlushTrace(RunState& state) {
@@ -36,27 +34,18 @@ void CloseTrace(RunState& state) {
   state.trace.reset();
 }
 
-namespace {
-
-// At least two digits, as "%02d" writes them.
-void AppendTwoDigits(std::string& out, int value) {
-  if (value < 0 || value > 99) {
-    out += value < 0 && value > -10 ? "-" + std::to_string(-value) : std::to_string(value);
-    return;
-  }
-  out += static_cast<char>('0' + value / 10);
-  out += static_cast<char>('0' + value % 10);
-}
-
-}  // namespace
-
 std::string FormatTime(const LocalTime& time) {
-  std::string text;
-  AppendTwoDigits(text, time.hour);
-  text += ':';
-  AppendTwoDigits(text, time.minute);
-  text += ':';
-  AppendTwoDigits(text, time.second);
+  char text[32];
+  if (time.hour >= 0 && time.hour <= 99 && time.minute >= 0 && time.minute <= 99 &&
+      time.second >= 0 && time.second <= 99) {
+    // The clock's own values: cheaper than a formatted print, once per line.
+    const char digits[] = {
+        static_cast<char>('0' + time.hour / 10),   static_cast<char>('0' + time.hour % 10),   ':',
+        static_cast<char>('0' + time.minute / 10), static_cast<char>('0' + time.minute % 10), ':',
+        static_cast<char>('0' + time.second / 10), static_cast<char>('0' + time.second % 10)};
+    return std::string(digits, sizeof digits);
+  }
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", time.hour, time.minute, time.second);
   return text;
 }
 

@@ -96,7 +96,7 @@ TEST_F(TraceTest, EachOpeningEmptiesTheFile) {
 
 class FailingSink : public TraceSink {
  public:
-  void Write(const std::string&) override { RaiseUnexpected("Trace file error", "disk full"); }
+  void Write(std::string_view) override { RaiseUnexpected("Trace file error", "disk full"); }
   void Close() override { RaiseUnexpected("Trace file error", "cannot close"); }
 };
 

@@ -45,13 +45,16 @@ bool BeginsMarkup(const std::string& text, size_t at) {
 
 // Only the two bytes that make a document unreadable are escaped; every text
 // that was well-formed before goes out byte for byte.
-void AppendXmlText(std::string& out, const std::string& text) {
-  bool plain = true;
-  for (char c : text) plain = plain && c != '&' && c != '<';
-  if (plain) {
-    out += text;  // the common case: nothing to look at
-    return;
+bool NeedsXmlEscape(const std::string& text) {
+  for (char c : text) {
+    if (c == '&' || c == '<') return true;
   }
+  return false;
+}
+
+std::string EscapeXmlText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '&' && !BeginsReference(text, i)) {
       out += "&amp;";
@@ -61,12 +64,6 @@ void AppendXmlText(std::string& out, const std::string& text) {
       out += text[i];
     }
   }
-}
-
-std::string EscapeXmlText(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  AppendXmlText(out, text);
   return out;
 }
 

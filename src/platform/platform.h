@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 // The run's edge to the operating system. The executable uses the real one
 // of its platform; tests use an in-memory fake.
@@ -30,7 +31,7 @@ class TraceSink {
  public:
   virtual ~TraceSink() = default;
   // Raises an unexpected failure when the write fails.
-  virtual void Write(const std::string& bytes) = 0;
+  virtual void Write(std::string_view bytes) = 0;
   // Raises an unexpected failure when the held lines cannot be written.
   virtual void Flush() {}
   // Raises an unexpected failure when closing fails.
@@ -58,7 +59,7 @@ class Platform {
 
   // Standard output, held in a buffer until FlushOut or a pause; raises an
   // unexpected failure when a write fails.
-  virtual void WriteOut(const std::string& bytes) = 0;
+  virtual void WriteOut(std::string_view bytes) = 0;
   // Sends the held output; raises an unexpected failure when that fails.
   virtual void FlushOut() = 0;
   // Standard error, for the failure report; never raises.

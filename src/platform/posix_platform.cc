@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/held_output.h"
 #include "platform/platform.h"
 #include "util/failure.h"
 
@@ -23,6 +24,8 @@ const char kDefaultPathFile[] = "/etc/brennick/Prtg_Path.Txt";
 
 // Larger than any document a run writes.
 constexpr size_t kOutBufferBytes = 65536;
+// Larger than the trace lines between two requests to the PLC.
+constexpr size_t kTraceBufferBytes = 4096;
 
 std::string ErrnoText() { return std::strerror(errno); }
 
@@ -32,25 +35,29 @@ std::string ErrnoText() { return std::strerror(errno); }
 
 class PosixTrace : public TraceSink {
  public:
-  PosixTrace(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
+  PosixTrace(std::FILE* file, std::string path)
+      : file_(file), path_(std::move(path)), held_(kTraceBufferBytes) {}
   ~PosixTrace() override {
-    if (file_ != nullptr) std::fclose(file_);
+    if (file_ == nullptr) return;
+    held_.WriteTo(file_);  // a run that failed keeps its lines, as far as they go
+    std::fclose(file_);
   }
   PosixTrace(const PosixTrace&) = delete;
   PosixTrace& operator=(const PosixTrace&) = delete;
 
-  void Write(const std::string& bytes) override {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) RaiseWriteError();
-  }
+  void Write(std::string_view bytes) override { held_.Append(bytes); }
   void Flush() override {
-    if (std::fflush(file_) != 0) RaiseWriteError();
+    if (file_ != nullptr && !held_.WriteTo(file_)) RaiseWriteError();
   }
   void Close() override {
     std::FILE* file = file_;
+    if (file == nullptr) return;
+    const bool written = held_.WriteTo(file);
     file_ = nullptr;
-    if (file != nullptr && std::fclose(file) != 0) {
+    if (std::fclose(file) != 0) {
       RaiseUnexpected("Trace file error", "cannot close " + path_ + ": " + ErrnoText());
     }
+    if (!written) RaiseWriteError();
   }
 
  private:
@@ -60,6 +67,7 @@ class PosixTrace : public TraceSink {
 
   std::FILE* file_;
   std::string path_;
+  HeldOutput held_;
 };
 
 class PosixPlatform : public Platform {
@@ -67,9 +75,10 @@ class PosixPlatform : public Platform {
   PosixPlatform() {
     // A closed stdout must fail the write, not kill the process silently.
     signal(SIGPIPE, SIG_IGN);
-    // A whole document goes out in one write, not one write per line.
-    std::setvbuf(stdout, nullptr, _IOFBF, kOutBufferBytes);
   }
+  ~PosixPlatform() override { out_.WriteTo(stdout); }
+  PosixPlatform(const PosixPlatform&) = delete;
+  PosixPlatform& operator=(const PosixPlatform&) = delete;
 
   PathStyle Paths() const override {
     PathStyle style;
@@ -120,12 +129,14 @@ class PosixPlatform : public Platform {
     return std::make_unique<PosixTrace>(file, path);
   }
 
-  void WriteOut(const std::string& bytes) override {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) RaiseOutError();
+  // A whole document goes out in one write, not one write per piece.
+  void WriteOut(std::string_view bytes) override {
+    out_.Append(bytes);
+    if (out_.size() >= kOutBufferBytes) FlushOut();
   }
 
   void FlushOut() override {
-    if (std::fflush(stdout) != 0) RaiseOutError();
+    if (!out_.WriteTo(stdout)) RaiseOutError();
   }
 
   void WriteErr(const std::string& bytes) override {
@@ -159,6 +170,7 @@ class PosixPlatform : public Platform {
   void ProcessMessages() override {}
 
  private:
+  HeldOutput out_{kOutBufferBytes};
   time_t lastSecond_ = -1;
   LocalTime lastTime_;
 };

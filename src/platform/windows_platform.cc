@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/held_output.h"
 #include "platform/platform.h"
 #include "util/failure.h"
 
@@ -66,7 +67,7 @@ class WindowsTrace : public TraceSink {
   WindowsTrace(const WindowsTrace&) = delete;
   WindowsTrace& operator=(const WindowsTrace&) = delete;
 
-  void Write(const std::string& bytes) override { held_ += bytes; }
+  void Write(std::string_view bytes) override { held_.append(bytes); }
   void Flush() override { WriteHeld(true); }
 
   void Close() override {
@@ -119,9 +120,10 @@ class WindowsPlatform : public Platform {
     // that CR CR LF.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    // A whole document goes out in one write, not one write per line.
-    std::setvbuf(stdout, nullptr, _IOFBF, kOutBufferBytes);
   }
+  ~WindowsPlatform() override { out_.WriteTo(stdout); }
+  WindowsPlatform(const WindowsPlatform&) = delete;
+  WindowsPlatform& operator=(const WindowsPlatform&) = delete;
 
   PathStyle Paths() const override {
     PathStyle style;
@@ -177,12 +179,14 @@ class WindowsPlatform : public Platform {
     return std::make_unique<WindowsTrace>(handle, path);
   }
 
-  void WriteOut(const std::string& bytes) override {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) RaiseOutError();
+  // A whole document goes out in one write, not one write per piece.
+  void WriteOut(std::string_view bytes) override {
+    out_.Append(bytes);
+    if (out_.size() >= kOutBufferBytes) FlushOut();
   }
 
   void FlushOut() override {
-    if (std::fflush(stdout) != 0) RaiseOutError();
+    if (!out_.WriteTo(stdout)) RaiseOutError();
   }
 
   void WriteErr(const std::string& bytes) override {
@@ -213,6 +217,9 @@ class WindowsPlatform : public Platform {
       DispatchMessageA(&message);
     }
   }
+
+ private:
+  HeldOutput out_{kOutBufferBytes};
 };
 
 }  // namespace

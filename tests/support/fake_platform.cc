@@ -9,7 +9,7 @@ namespace {
 class FakeTrace : public TraceSink {
  public:
   FakeTrace(FakePlatform* platform, std::string path) : platform_(platform), path_(std::move(path)) {}
-  void Write(const std::string& bytes) override { platform_->traces[path_] += bytes; }
+  void Write(std::string_view bytes) override { platform_->traces[path_] += bytes; }
   void Close() override { platform_->traceClosed[path_] = true; }
 
  private:
@@ -35,7 +35,7 @@ std::unique_ptr<TraceSink> FakePlatform::CreateTraceFile(const std::string& path
   return std::make_unique<FakeTrace>(this, path);
 }
 
-void FakePlatform::WriteOut(const std::string& bytes) {
+void FakePlatform::WriteOut(std::string_view bytes) {
   if (failWrites) RaiseUnexpected("Output error", "cannot write to standard output");
   out += bytes;
 }

@@ -39,7 +39,7 @@ class FakePlatform : public Platform {
   bool DirectoryExists(const std::string& path) override { return directories.count(path) != 0; }
   bool ReadFile(const std::string& path, std::string* bytes) override;
   std::unique_ptr<TraceSink> CreateTraceFile(const std::string& path) override;
-  void WriteOut(const std::string& bytes) override;
+  void WriteOut(std::string_view bytes) override;
   void FlushOut() override {}
   void WriteErr(const std::string& bytes) override { err += bytes; }
   void SleepMs(int milliseconds) override { sleeps.push_back(milliseconds); }
