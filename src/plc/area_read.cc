@@ -142,17 +142,13 @@ void ReadArea(RunState& state, const std::string& areaWord) {
 }
 
 void DumpBytes(RunState& state, const uint8_t* buffer, int count) {
-  static const char kDigits[] = "0123456789ABCDEF";
   std::string row;
   state.hexText.clear();
   for (int i = 0; i < count; ++i) {
-    const char high = kDigits[buffer[i] >> 4];
-    const char low = kDigits[buffer[i] & 15];
-    row += high;
-    row += low;
+    const std::string digits = HexByte(buffer[i]);
+    row += digits;
     row += ' ';
-    state.hexText += high;
-    state.hexText += low;
+    state.hexText += digits;
     if ((i + 1) % 16 == 0) {
       WriteTrace(state, "DMP " + row);
       row.clear();
