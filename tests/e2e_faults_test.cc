@@ -87,11 +87,15 @@ TEST(E2eFaults, ReadCutOffInTheMiddleEndsInOneReadError) {
 }
 
 // The host kills a run that outlasts its interval. The trace must then still
-// show where the run stood: every line before the wait is in the file.
+// show where the run stood: every line before the wait is in the file, and
+// nothing of the longer trace an earlier run left there.
 TEST(E2eFaults, RunKilledWhileWaitingForThePlcLeavesTheTraceUpToTheWait) {
   FaultPeer peer(107, FaultMode::kSilent);
   SensorDir dir(kXmlMarker);
   dir.Write("Profiler.Prf", S7Profile(peer.address(), kTankChannels));
+  std::string earlier;
+  for (int i = 0; i < 400; ++i) earlier += "08:00:00 DMP an earlier run's line\r\n";
+  dir.Write("Profiler.Trc", earlier);
   const ProcessResult run = dir.Run({"Profiler.Prf", "Input,Strt=0,No=2"}, 1);
 
   EXPECT_EQ(run.status, -1) << "the run was to be killed while it waited";

@@ -53,8 +53,9 @@ class Platform {
   // Reads a whole file while others may read but not write it. False when
   // it cannot be opened or read.
   virtual bool ReadFile(const std::string& path, std::string* bytes) = 0;
-  // Creates or empties a file for writing, others may read it meanwhile.
-  // Null when it cannot be created.
+  // Creates a file for writing, or takes over an existing one, which holds
+  // nothing but the new lines from their first write on. Others may read it
+  // meanwhile. Null when it cannot be created.
   virtual std::unique_ptr<TraceSink> CreateTraceFile(const std::string& path) = 0;
 
   // Standard output, held in a buffer until FlushOut or a pause; raises an

@@ -1,4 +1,5 @@
 // The platform layer for Linux and other POSIX systems.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -33,41 +34,70 @@ std::string ErrnoText() { return std::strerror(errno); }
   RaiseUnexpected("Output error", "cannot write to standard output: " + ErrnoText());
 }
 
+// The trace file, rewritten in place: an existing file is not emptied when
+// it is opened but cut to this run's length each time its lines are written.
+// Emptying a file frees its blocks, which costs some file systems more than
+// the rest of the run; rewriting the same block costs next to nothing.
 class PosixTrace : public TraceSink {
  public:
-  PosixTrace(std::FILE* file, std::string path)
-      : file_(file), path_(std::move(path)), held_(kTraceBufferBytes) {}
+  PosixTrace(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
+    held_.reserve(kTraceBufferBytes);
+    struct stat info;
+    if (fstat(fd_, &info) == 0) stale_ = info.st_size;
+  }
   ~PosixTrace() override {
-    if (file_ == nullptr) return;
-    held_.WriteTo(file_);  // a run that failed keeps its lines, as far as they go
-    std::fclose(file_);
+    if (fd_ < 0) return;
+    WriteHeld();  // a run that failed keeps its lines, as far as they go
+    ::close(fd_);
   }
   PosixTrace(const PosixTrace&) = delete;
   PosixTrace& operator=(const PosixTrace&) = delete;
 
-  void Write(std::string_view bytes) override { held_.Append(bytes); }
+  void Write(std::string_view bytes) override { held_.append(bytes); }
   void Flush() override {
-    if (file_ != nullptr && !held_.WriteTo(file_)) RaiseWriteError();
+    if (fd_ >= 0 && !WriteHeld()) RaiseWriteError();
   }
   void Close() override {
-    std::FILE* file = file_;
-    if (file == nullptr) return;
-    const bool written = held_.WriteTo(file);
-    file_ = nullptr;
-    if (std::fclose(file) != 0) {
+    if (fd_ < 0) return;
+    const bool written = WriteHeld();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
       RaiseUnexpected("Trace file error", "cannot close " + path_ + ": " + ErrnoText());
     }
     if (!written) RaiseWriteError();
   }
 
  private:
+  // Writes the held lines and cuts off whatever an earlier run left behind
+  // them; false on failure.
+  bool WriteHeld() {
+    size_t done = 0;
+    while (done < held_.size()) {
+      const ssize_t count = ::write(fd_, held_.data() + done, held_.size() - done);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) break;
+      done += static_cast<size_t>(count);
+    }
+    length_ += static_cast<off_t>(done);
+    const bool written = done == held_.size();
+    held_.clear();
+    if (length_ < stale_) {
+      if (::ftruncate(fd_, length_) != 0) return false;
+      stale_ = length_;
+    }
+    return written;
+  }
+
   [[noreturn]] void RaiseWriteError() {
     RaiseUnexpected("Trace file error", "cannot write " + path_ + ": " + ErrnoText());
   }
 
-  std::FILE* file_;
+  int fd_;
   std::string path_;
-  HeldOutput held_;
+  std::string held_;
+  off_t length_ = 0;  // this run's bytes in the file
+  off_t stale_ = 0;   // where an earlier run's bytes end
 };
 
 class PosixPlatform : public Platform {
@@ -112,21 +142,24 @@ class PosixPlatform : public Platform {
   }
 
   bool ReadFile(const std::string& path, std::string* bytes) override {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
     bytes->clear();
     char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes->append(chunk, got);
-    bool ok = std::ferror(file) == 0;
-    std::fclose(file);
-    return ok;
+    ssize_t got;
+    while ((got = ::read(fd, chunk, sizeof chunk)) != 0) {
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) break;
+      bytes->append(chunk, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return got == 0;
   }
 
   std::unique_ptr<TraceSink> CreateTraceFile(const std::string& path) override {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return nullptr;
-    return std::make_unique<PosixTrace>(file, path);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixTrace>(fd, path);
   }
 
   // A whole document goes out in one write, not one write per piece.
