@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --windows
 bash scripts/build-win.sh
 
-cmake -S . -B build-test -DBRENNICK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+cmake -S . -B build-test -DBRENNICK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DBRENNICK_BENCH=ON \
   -DBRENNICK_WIN_EXE="$PWD/build-win/brennick.exe"
 cmake --build build-test -j "$(nproc)"
 # The wine tests keep a wine server for their prefix alive a minute past the
