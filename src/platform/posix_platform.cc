@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/held_output.h"
+#include "platform/standard_output.h"
 #include "platform/platform.h"
 #include "util/failure.h"
 
@@ -23,16 +23,11 @@ namespace {
 // Where the path file lies when no drive C: exists; BRENNICK_PATH_FILE moves it.
 const char kDefaultPathFile[] = "/etc/brennick/Prtg_Path.Txt";
 
-// Larger than any document a run writes.
-constexpr size_t kOutBufferBytes = 65536;
 // Larger than the trace lines between two requests to the PLC.
 constexpr size_t kTraceBufferBytes = 4096;
 
 std::string ErrnoText() { return std::strerror(errno); }
 
-[[noreturn]] void RaiseOutError() {
-  RaiseUnexpected("Output error", "cannot write to standard output: " + ErrnoText());
-}
 
 // The trace file, rewritten in place: an existing file is not emptied when
 // it is opened but cut to this run's length each time its lines are written.
@@ -106,9 +101,6 @@ class PosixPlatform : public Platform {
     // A closed stdout must fail the write, not kill the process silently.
     signal(SIGPIPE, SIG_IGN);
   }
-  ~PosixPlatform() override { out_.WriteTo(stdout); }
-  PosixPlatform(const PosixPlatform&) = delete;
-  PosixPlatform& operator=(const PosixPlatform&) = delete;
 
   PathStyle Paths() const override {
     PathStyle style;
@@ -162,20 +154,9 @@ class PosixPlatform : public Platform {
     return std::make_unique<PosixTrace>(fd, path);
   }
 
-  // A whole document goes out in one write, not one write per piece.
-  void WriteOut(std::string_view bytes) override {
-    out_.Append(bytes);
-    if (out_.size() >= kOutBufferBytes) FlushOut();
-  }
-
-  void FlushOut() override {
-    if (!out_.WriteTo(stdout)) RaiseOutError();
-  }
-
-  void WriteErr(const std::string& bytes) override {
-    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-    std::fflush(stderr);
-  }
+  void WriteOut(std::string_view bytes) override { out_.Write(bytes); }
+  void FlushOut() override { out_.Flush(); }
+  void WriteErr(const std::string& bytes) override { WriteStandardError(bytes); }
 
   void SleepMs(int milliseconds) override {
     FlushOut();
@@ -203,7 +184,7 @@ class PosixPlatform : public Platform {
   void ProcessMessages() override {}
 
  private:
-  HeldOutput out_{kOutBufferBytes};
+  StandardOutput out_;
   time_t lastSecond_ = -1;
   LocalTime lastTime_;
 };

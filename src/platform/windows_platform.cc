@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/held_output.h"
+#include "platform/standard_output.h"
 #include "platform/platform.h"
 #include "util/failure.h"
 
@@ -102,12 +102,6 @@ class WindowsTrace : public TraceSink {
   std::string held_;
 };
 
-// Larger than any document a run writes.
-constexpr size_t kOutBufferBytes = 65536;
-
-[[noreturn]] void RaiseOutError() {
-  RaiseUnexpected("Output error", "cannot write to standard output");
-}
 
 class WindowsPlatform : public Platform {
  public:
@@ -121,9 +115,6 @@ class WindowsPlatform : public Platform {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
   }
-  ~WindowsPlatform() override { out_.WriteTo(stdout); }
-  WindowsPlatform(const WindowsPlatform&) = delete;
-  WindowsPlatform& operator=(const WindowsPlatform&) = delete;
 
   PathStyle Paths() const override {
     PathStyle style;
@@ -179,20 +170,9 @@ class WindowsPlatform : public Platform {
     return std::make_unique<WindowsTrace>(handle, path);
   }
 
-  // A whole document goes out in one write, not one write per piece.
-  void WriteOut(std::string_view bytes) override {
-    out_.Append(bytes);
-    if (out_.size() >= kOutBufferBytes) FlushOut();
-  }
-
-  void FlushOut() override {
-    if (!out_.WriteTo(stdout)) RaiseOutError();
-  }
-
-  void WriteErr(const std::string& bytes) override {
-    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-    std::fflush(stderr);
-  }
+  void WriteOut(std::string_view bytes) override { out_.Write(bytes); }
+  void FlushOut() override { out_.Flush(); }
+  void WriteErr(const std::string& bytes) override { WriteStandardError(bytes); }
 
   void SleepMs(int milliseconds) override {
     FlushOut();
@@ -219,7 +199,7 @@ class WindowsPlatform : public Platform {
   }
 
  private:
-  HeldOutput out_{kOutBufferBytes};
+  StandardOutput out_;
 };
 
 }  // namespace
