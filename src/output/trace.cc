@@ -1,6 +1,6 @@
 #include "output/trace.h"
 
-#include <cstdio>
+#include "util/text.h"
 
 namespace brennick {
 
@@ -35,17 +35,11 @@ void CloseTrace(RunState& state) {
 }
 
 std::string FormatTime(const LocalTime& time) {
-  char text[32];
-  if (time.hour >= 0 && time.hour <= 99 && time.minute >= 0 && time.minute <= 99 &&
-      time.second >= 0 && time.second <= 99) {
-    // The clock's own values: cheaper than a formatted print, once per line.
-    const char digits[] = {
-        static_cast<char>('0' + time.hour / 10),   static_cast<char>('0' + time.hour % 10),   ':',
-        static_cast<char>('0' + time.minute / 10), static_cast<char>('0' + time.minute % 10), ':',
-        static_cast<char>('0' + time.second / 10), static_cast<char>('0' + time.second % 10)};
-    return std::string(digits, sizeof digits);
-  }
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", time.hour, time.minute, time.second);
+  std::string text = TwoDigits(time.hour);
+  text += ':';
+  text += TwoDigits(time.minute);
+  text += ':';
+  text += TwoDigits(time.second);
   return text;
 }
 

@@ -110,7 +110,9 @@ class PosixPlatform : public Platform {
   }
 
   std::string CurrentDirectory() override {
-    std::string buffer(4096, '\0');
+    char path[4096];
+    if (getcwd(path, sizeof path) != nullptr) return path;
+    std::string buffer(2 * sizeof path, '\0');  // a deeper directory than most
     while (getcwd(&buffer[0], buffer.size()) == nullptr) {
       if (errno != ERANGE) RaiseUnexpected("Directory error", "getcwd: " + ErrnoText());
       buffer.resize(buffer.size() * 2);

@@ -8,20 +8,20 @@
 
 namespace brennick {
 
-namespace {
-
-// Larger than any document a run writes.
-constexpr size_t kOutBufferBytes = 65536;
-
-}  // namespace
-
-StandardOutput::StandardOutput() { held_.reserve(kOutBufferBytes); }
+StandardOutput::StandardOutput() : held_(new char[kCapacity]) {}
 
 StandardOutput::~StandardOutput() { WriteHeld(); }
 
-void StandardOutput::Write(std::string_view bytes) {
-  held_.append(bytes);
-  if (held_.size() >= kOutBufferBytes) Flush();
+// Bytes that do not fit any more: the held ones go first, then these, a
+// buffer at a time.
+void StandardOutput::WriteLarge(std::string_view bytes) {
+  Flush();
+  while (bytes.size() > kCapacity) {
+    Write(bytes.substr(0, kCapacity));
+    Flush();
+    bytes.remove_prefix(kCapacity);
+  }
+  Write(bytes);
 }
 
 void StandardOutput::Flush() {
@@ -33,9 +33,9 @@ void StandardOutput::Flush() {
 
 // Writes and flushes what is held, then holds nothing; false on failure.
 bool StandardOutput::WriteHeld() {
-  const bool written = std::fwrite(held_.data(), 1, held_.size(), stdout) == held_.size() &&
-                       std::fflush(stdout) == 0;
-  held_.clear();
+  const bool written =
+      std::fwrite(held_.get(), 1, size_, stdout) == size_ && std::fflush(stdout) == 0;
+  size_ = 0;
   return written;
 }
 

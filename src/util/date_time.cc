@@ -1,17 +1,12 @@
 #include "util/date_time.h"
 
 #include <cmath>
-#include <cstdio>
+
+#include "util/text.h"
 
 namespace brennick {
 
 namespace {
-
-std::string TwoDigits(long long value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%02lld", value);
-  return text;
-}
 
 // Civil date from a day number counted from 1970-01-01 (proleptic Gregorian).
 void CivilFromDays(long long z, long long* year, long long* month, long long* day) {

@@ -1,5 +1,7 @@
 #include "util/text.h"
 
+#include <cstdio>
+
 #include "util/failure.h"
 
 namespace brennick {
@@ -118,6 +120,16 @@ int32_t ConvertInteger(std::string_view text) {
 }
 
 std::string ToDecimal(long long value) { return std::to_string(value); }
+
+std::string TwoDigits(long long value) {
+  if (value >= 0 && value <= 99) {
+    // Clock and date fields, once per trace line: cheaper than a formatted print.
+    return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+  }
+  char text[24];
+  std::snprintf(text, sizeof text, "%02lld", value);
+  return text;
+}
 
 std::string HexByte(uint8_t value) {
   static const char kDigits[] = "0123456789ABCDEF";

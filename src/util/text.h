@@ -45,6 +45,8 @@ bool TryConvertInteger(std::string_view text, int32_t* value);
 int32_t ConvertInteger(std::string_view text);
 
 std::string ToDecimal(long long value);
+// At least two decimal digits, as "%02lld" writes them.
+std::string TwoDigits(long long value);
 // Two upper-case hex digits.
 std::string HexByte(uint8_t value);
 
