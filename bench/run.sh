@@ -39,7 +39,7 @@ trap 'exit 130' INT TERM
 step() { echo "== $*" >&2; }
 
 step "tools"
-ensure_tools hyperfine:hyperfine valgrind:valgrind tshark:tshark /usr/bin/time:time node:nodejs npm:npm
+ensure_tools hyperfine:hyperfine valgrind:valgrind tshark:tshark /usr/bin/time:time free:procps
 step "build ($BUILD_DIR)"
 build_bench "$work"
 step "npm ci (bench/node)"
