@@ -42,7 +42,7 @@ struct Request {
     std::memset(items.data(), 0, sizeof items);
   }
 
-  const uint8_t* Buffer(ItemIndex index) const { return block.get() + index * kItemBufferBytes; }
+  uint8_t* Buffer(ItemIndex index) const { return block.get() + index * kItemBufferBytes; }
 
   void Set(ItemIndex index, int area, int wordLen, int dbNumber, int start, int amount) {
     TS7DataItem& item = items[index];
@@ -51,7 +51,7 @@ struct Request {
     item.DBNumber = dbNumber;
     item.Start = start;
     item.Amount = amount;
-    item.pdata = block.get() + index * kItemBufferBytes;
+    item.pdata = Buffer(index);
   }
 };
 

@@ -78,6 +78,23 @@ std::string InstallationRoot(RunState& state, const std::string& pathFile) {
   return root;
 }
 
+// Whether `directory` is a sensor directory; with `dialect`, also the dialect
+// its marker file selects (XML without one). Each file is looked for once.
+bool ProbeSensorDirectory(Platform& platform, const std::string& directory, Dialect* dialect) {
+  if (dialect != nullptr) *dialect = Dialect::kXml;
+  if (!platform.DirectoryExists(directory)) return false;
+  const char separator = platform.Paths().separator;
+  const bool standard = IsStandardFolder(directory, separator);
+  if (standard && dialect == nullptr) return true;  // no marker needs looking for
+  for (const Marker& marker : kMarkers) {
+    if (platform.FileExists(InDirectory(directory, marker.name, separator))) {
+      if (dialect != nullptr) *dialect = marker.dialect;
+      return true;
+    }
+  }
+  return standard;
+}
+
 bool IsRootText(const std::string& root, const PathStyle& style) {
   return style.driveLetters ? Contains(root, ":") : StartsWith(root, "/");
 }
@@ -113,12 +130,10 @@ bool FindByPathFile(RunState& state) {
 
 bool FindSensorDirectory(RunState& state) {
   Platform& platform = *state.platform;
-  if (IsSensorDirectory(platform, state.workingDir)) {
+  if (ProbeSensorDirectory(platform, state.workingDir, &state.dialect)) {
     state.sensorDir = state.workingDir;
-    state.dialect = InstalledDialect(platform, state.workingDir);
   } else {
     state.sensorDir.clear();
-    state.dialect = Dialect::kXml;
     if (!FindByPathFile(state)) return false;
   }
   // The first argument itself, even when empty or absent: the parameter line
@@ -133,21 +148,13 @@ bool FindSensorDirectory(RunState& state) {
 }
 
 bool IsSensorDirectory(Platform& platform, const std::string& directory) {
-  if (!platform.DirectoryExists(directory)) return false;
-  const char separator = platform.Paths().separator;
-  if (IsStandardFolder(directory, separator)) return true;
-  for (const Marker& marker : kMarkers) {
-    if (platform.FileExists(InDirectory(directory, marker.name, separator))) return true;
-  }
-  return false;
+  return ProbeSensorDirectory(platform, directory, nullptr);
 }
 
 Dialect InstalledDialect(Platform& platform, const std::string& directory) {
-  const char separator = platform.Paths().separator;
-  for (const Marker& marker : kMarkers) {
-    if (platform.FileExists(InDirectory(directory, marker.name, separator))) return marker.dialect;
-  }
-  return Dialect::kXml;
+  Dialect dialect;
+  ProbeSensorDirectory(platform, directory, &dialect);
+  return dialect;
 }
 
 }  // namespace brennick
